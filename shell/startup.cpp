@@ -9,6 +9,7 @@
 #include "runtime/ui/window.h"
 #include "shell/app.h"
 #include "shell/menu_bar1.h"
+#include "window/radio_button1.h"
 #include "window/window1.h"
 
 using rt::Ref;
@@ -108,12 +109,14 @@ void initialize() {
   rt::MenuBar::Lookup();
   rt::QuitMenuItem::Lookup();
   rt::Control::Lookup();
+  rt::RectControl::Lookup();
   rt::Delegate::Lookup();
   rt::RuntimeException::Lookup();
   rt::NilObjectException::Lookup();
   rt::IOException::Lookup();
   App::ctblinit();
   Window1::ctblinit();
+  Window1RadioButton1::ctblinit();
   MenuBar1::ctblinit();
 }
 

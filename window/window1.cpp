@@ -24,7 +24,6 @@ struct OwnMember {
 
 using rt::code;
 using rt::IntrospectionInvoke;
-using ControlRef = Ref<rt::Object>;
 using ItemRef = Ref<rt::MenuItem>;
 
 // The members Window1 adds to Window's, in slot order.
@@ -32,18 +31,18 @@ const OwnMember kOwnMembers[Window1::kOwnMemberCount] = {
     {"Layout", "%%", code(&Window1::Layout), &IntrospectionInvoke<void>},
     {"CreateControls", "%%", code(&Window1::CreateControls), &IntrospectionInvoke<void>},
     {"_CreateControls0", "%%", code(&Window1::CreateControls0), &IntrospectionInvoke<void>},
-    {"ImageWell1", "%o<ImageWell>%", code(&Window1::ImageWell1), &IntrospectionInvoke<ControlRef>},
-    {"Label1", "%o<Label>%", code(&Window1::Label1), &IntrospectionInvoke<ControlRef>},
-    {"Label2", "%o<Label>%", code(&Window1::Label2), &IntrospectionInvoke<ControlRef>},
-    {"PushButton1", "%o<PushButton>%", code(&Window1::PushButton1), &IntrospectionInvoke<ControlRef>},
-    {"TextArea1", "%o<TextArea>%", code(&Window1::TextArea1), &IntrospectionInvoke<ControlRef>},
-    {"Label3", "%o<Label>%", code(&Window1::Label3), &IntrospectionInvoke<ControlRef>},
-    {"PushButton2", "%o<PushButton>%", code(&Window1::PushButton2), &IntrospectionInvoke<ControlRef>},
-    {"PushButton3", "%o<PushButton>%", code(&Window1::PushButton3), &IntrospectionInvoke<ControlRef>},
-    {"RadioButton1", "%o<RadioButton>%i4", code(&Window1::RadioButton1), &IntrospectionInvoke<ControlRef, int32_t>},
-    {"Label4", "%o<Label>%", code(&Window1::Label4), &IntrospectionInvoke<ControlRef>},
-    {"Rectangle1", "%o<Rectangle>%", code(&Window1::Rectangle1), &IntrospectionInvoke<ControlRef>},
-    {"Label5", "%o<Label>%", code(&Window1::Label5), &IntrospectionInvoke<ControlRef>},
+    {"ImageWell1", "%o<ImageWell>%", code(&Window1::ImageWell1), &IntrospectionInvoke<Ref<rt::ImageWell>>},
+    {"Label1", "%o<Label>%", code(&Window1::Label1), &IntrospectionInvoke<Ref<rt::Label>>},
+    {"Label2", "%o<Label>%", code(&Window1::Label2), &IntrospectionInvoke<Ref<rt::Label>>},
+    {"PushButton1", "%o<PushButton>%", code(&Window1::PushButton1), &IntrospectionInvoke<Ref<rt::PushButton>>},
+    {"TextArea1", "%o<TextArea>%", code(&Window1::TextArea1), &IntrospectionInvoke<Ref<rt::TextArea>>},
+    {"Label3", "%o<Label>%", code(&Window1::Label3), &IntrospectionInvoke<Ref<rt::Label>>},
+    {"PushButton2", "%o<PushButton>%", code(&Window1::PushButton2), &IntrospectionInvoke<Ref<rt::PushButton>>},
+    {"PushButton3", "%o<PushButton>%", code(&Window1::PushButton3), &IntrospectionInvoke<Ref<rt::PushButton>>},
+    {"RadioButton1", "%o<RadioButton>%i4", code(&Window1::RadioButton1), &IntrospectionInvoke<Ref<rt::RadioButton>, int32_t>},
+    {"Label4", "%o<Label>%", code(&Window1::Label4), &IntrospectionInvoke<Ref<rt::Label>>},
+    {"Rectangle1", "%o<Rectangle>%", code(&Window1::Rectangle1), &IntrospectionInvoke<Ref<rt::Rectangle>>},
+    {"Label5", "%o<Label>%", code(&Window1::Label5), &IntrospectionInvoke<Ref<rt::Label>>},
     {"Label2_MouseDown", "%b%o<Label>i4i4", code(&Window1::Label2_MouseDown),
      &IntrospectionInvoke<bool, rt::Object*, int32_t, int32_t>},
     {"PushButton1_Action", "%%o<PushButton>", code(&Window1::PushButton1_Action), &IntrospectionInvoke<void, rt::Object*>},

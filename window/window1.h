@@ -2,6 +2,7 @@
 #pragma once
 
 #include "runtime/core/class.h"
+#include "runtime/ui/controls.h"
 #include "runtime/ui/menu.h"
 #include "runtime/ui/window.h"
 
@@ -22,18 +23,18 @@ struct Window1 {
   static void Layout(rt::Object* self);
   static void CreateControls(rt::Object* self);
   static void CreateControls0(rt::Object* self);
-  static rt::Ref<rt::Object> ImageWell1(rt::Object* self);
-  static rt::Ref<rt::Object> Label1(rt::Object* self);
-  static rt::Ref<rt::Object> Label2(rt::Object* self);
-  static rt::Ref<rt::Object> PushButton1(rt::Object* self);
-  static rt::Ref<rt::Object> TextArea1(rt::Object* self);
-  static rt::Ref<rt::Object> Label3(rt::Object* self);
-  static rt::Ref<rt::Object> PushButton2(rt::Object* self);
-  static rt::Ref<rt::Object> PushButton3(rt::Object* self);
-  static rt::Ref<rt::Object> RadioButton1(rt::Object* self, int32_t index);
-  static rt::Ref<rt::Object> Label4(rt::Object* self);
-  static rt::Ref<rt::Object> Rectangle1(rt::Object* self);
-  static rt::Ref<rt::Object> Label5(rt::Object* self);
+  static rt::Ref<rt::ImageWell> ImageWell1(rt::Object* self);
+  static rt::Ref<rt::Label> Label1(rt::Object* self);
+  static rt::Ref<rt::Label> Label2(rt::Object* self);
+  static rt::Ref<rt::PushButton> PushButton1(rt::Object* self);
+  static rt::Ref<rt::TextArea> TextArea1(rt::Object* self);
+  static rt::Ref<rt::Label> Label3(rt::Object* self);
+  static rt::Ref<rt::PushButton> PushButton2(rt::Object* self);
+  static rt::Ref<rt::PushButton> PushButton3(rt::Object* self);
+  static rt::Ref<rt::RadioButton> RadioButton1(rt::Object* self, int32_t index);
+  static rt::Ref<rt::Label> Label4(rt::Object* self);
+  static rt::Ref<rt::Rectangle> Rectangle1(rt::Object* self);
+  static rt::Ref<rt::Label> Label5(rt::Object* self);
   static bool Label2_MouseDown(rt::Object* self, rt::Object* label, int32_t x, int32_t y);
   static void PushButton1_Action(rt::Object* self, rt::Object* button);
   static bool Label3_MouseDown(rt::Object* self, rt::Object* label, int32_t x, int32_t y);
@@ -59,25 +60,24 @@ struct Window1 {
   static constexpr size_t kFirstOwnSlot = rt::WindowSlots::kCount;
   static constexpr size_t kOwnMemberCount = 35;
   using Plain = void(rt::Object*);
-  using ControlGetter = rt::Ref<rt::Object>(rt::Object*);
   using ItemGetter = rt::Ref<rt::MenuItem>(rt::Object*);
   using MouseDown = bool(rt::Object*, rt::Object*, int32_t, int32_t);
   using Action = void(rt::Object*, rt::Object*);
   static constexpr rt::SlotId<Plain> kLayout{kFirstOwnSlot + 0};
   static constexpr rt::SlotId<Plain> kCreateControls{kFirstOwnSlot + 1};
   static constexpr rt::SlotId<Plain> kCreateControls0{kFirstOwnSlot + 2};
-  static constexpr rt::SlotId<ControlGetter> kImageWell1{kFirstOwnSlot + 3};
-  static constexpr rt::SlotId<ControlGetter> kLabel1{kFirstOwnSlot + 4};
-  static constexpr rt::SlotId<ControlGetter> kLabel2{kFirstOwnSlot + 5};
-  static constexpr rt::SlotId<ControlGetter> kPushButton1{kFirstOwnSlot + 6};
-  static constexpr rt::SlotId<ControlGetter> kTextArea1{kFirstOwnSlot + 7};
-  static constexpr rt::SlotId<ControlGetter> kLabel3{kFirstOwnSlot + 8};
-  static constexpr rt::SlotId<ControlGetter> kPushButton2{kFirstOwnSlot + 9};
-  static constexpr rt::SlotId<ControlGetter> kPushButton3{kFirstOwnSlot + 10};
-  static constexpr rt::SlotId<rt::Ref<rt::Object>(rt::Object*, int32_t)> kRadioButton1{kFirstOwnSlot + 11};
-  static constexpr rt::SlotId<ControlGetter> kLabel4{kFirstOwnSlot + 12};
-  static constexpr rt::SlotId<ControlGetter> kRectangle1{kFirstOwnSlot + 13};
-  static constexpr rt::SlotId<ControlGetter> kLabel5{kFirstOwnSlot + 14};
+  static constexpr rt::SlotId<rt::Ref<rt::ImageWell>(rt::Object*)> kImageWell1{kFirstOwnSlot + 3};
+  static constexpr rt::SlotId<rt::Ref<rt::Label>(rt::Object*)> kLabel1{kFirstOwnSlot + 4};
+  static constexpr rt::SlotId<rt::Ref<rt::Label>(rt::Object*)> kLabel2{kFirstOwnSlot + 5};
+  static constexpr rt::SlotId<rt::Ref<rt::PushButton>(rt::Object*)> kPushButton1{kFirstOwnSlot + 6};
+  static constexpr rt::SlotId<rt::Ref<rt::TextArea>(rt::Object*)> kTextArea1{kFirstOwnSlot + 7};
+  static constexpr rt::SlotId<rt::Ref<rt::Label>(rt::Object*)> kLabel3{kFirstOwnSlot + 8};
+  static constexpr rt::SlotId<rt::Ref<rt::PushButton>(rt::Object*)> kPushButton2{kFirstOwnSlot + 9};
+  static constexpr rt::SlotId<rt::Ref<rt::PushButton>(rt::Object*)> kPushButton3{kFirstOwnSlot + 10};
+  static constexpr rt::SlotId<rt::Ref<rt::RadioButton>(rt::Object*, int32_t)> kRadioButton1{kFirstOwnSlot + 11};
+  static constexpr rt::SlotId<rt::Ref<rt::Label>(rt::Object*)> kLabel4{kFirstOwnSlot + 12};
+  static constexpr rt::SlotId<rt::Ref<rt::Rectangle>(rt::Object*)> kRectangle1{kFirstOwnSlot + 13};
+  static constexpr rt::SlotId<rt::Ref<rt::Label>(rt::Object*)> kLabel5{kFirstOwnSlot + 14};
   static constexpr rt::SlotId<MouseDown> kLabel2_MouseDown{kFirstOwnSlot + 15};
   static constexpr rt::SlotId<Action> kPushButton1_Action{kFirstOwnSlot + 16};
   static constexpr rt::SlotId<MouseDown> kLabel3_MouseDown{kFirstOwnSlot + 17};
