@@ -1,5 +1,8 @@
 #include "runtime/core/string.h"
 
+#include <sys/mman.h>
+
+#include <algorithm>
 #include <cassert>
 #include <cstdlib>
 #include <cstring>
@@ -10,13 +13,68 @@ namespace rt {
 namespace {
 int64_t gLiveStrings = 0;
 
-StringData* allocate(size_t size, size_t capacity, Encoding enc) {
-  char* bytes = static_cast<char*>(std::malloc(capacity ? capacity : 1));
-  if (!bytes) throw std::bad_alloc();
-  auto* d = new StringData{1, enc, size, capacity, bytes};
+// Buffers this large get a memory mapping of their own, backed by huge pages where the
+// system allows: filling them costs few page faults, and growing them moves no bytes.
+constexpr size_t kMappedFrom = size_t(4) << 20;
+constexpr size_t kHugePage = size_t(2) << 20;
+
+size_t roundUp(size_t n, size_t to) { return (n + to - 1) / to * to; }
+
+char* mapBuffer(size_t& size) {
+  size = roundUp(size, kHugePage);
+  void* p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) throw std::bad_alloc();
+  ::madvise(p, size, MADV_HUGEPAGE);
+  return static_cast<char*>(p);
+}
+
+StringData* allocate(size_t size, Encoding enc, size_t before, size_t after) {
+  size_t total = before + size + after;
+  if (total == 0) total = 1;
+  bool mapped = total >= kMappedFrom;
+  char* buffer = mapped ? mapBuffer(total) : static_cast<char*>(std::malloc(total));
+  if (!buffer) throw std::bad_alloc();
+  auto* d = new StringData{1, enc, mapped, size, buffer + before, buffer, total};
   ++gLiveStrings;
   return d;
 }
+
+void freeBuffer(StringData* d) {
+  if (d->mapped) ::munmap(d->buffer, d->bufferSize);
+  else std::free(d->buffer);
+}
+
+size_t roomAfter(const StringData* d) { return size_t(d->buffer + d->bufferSize - (d->bytes + d->size)); }
+size_t roomBefore(const StringData* d) { return size_t(d->bytes - d->buffer); }
+
+// Makes room for `extra` more bytes after d's text, moving as few bytes as it can.
+void grow(StringData* d, size_t extra) {
+  size_t offset = roomBefore(d);
+  size_t needed = offset + d->size + extra;
+  if (d->mapped) {
+    size_t size = roundUp(needed, kHugePage);
+    void* p = ::mremap(d->buffer, d->bufferSize, size, MREMAP_MAYMOVE);
+    if (p == MAP_FAILED) throw std::bad_alloc();
+    d->buffer = static_cast<char*>(p);
+    d->bufferSize = size;
+  } else if (needed >= kMappedFrom) {
+    size_t size = needed;
+    char* buffer = mapBuffer(size);
+    std::memcpy(buffer + offset, d->bytes, d->size);
+    std::free(d->buffer);
+    d->buffer = buffer;
+    d->bufferSize = size;
+    d->mapped = true;
+  } else {
+    size_t size = needed + needed / 2;  // geometric, so that many short appends stay cheap
+    char* buffer = static_cast<char*>(std::realloc(d->buffer, size));
+    if (!buffer) throw std::bad_alloc();
+    d->buffer = buffer;
+    d->bufferSize = size;
+  }
+  d->bytes = d->buffer + offset;
+}
+
 }  // namespace
 
 void RuntimeLockString(StringData* s) {
@@ -27,7 +85,7 @@ void RuntimeUnlockString(StringData* s) {
   if (!s) return;
   assert(s->refs > 0);
   if (--s->refs == 0) {
-    std::free(s->bytes);
+    freeBuffer(s);
     delete s;
     --gLiveStrings;
   }
@@ -39,7 +97,7 @@ String::String(const char* utf8) : String(std::string_view(utf8 ? utf8 : "")) {}
 
 String::String(std::string_view utf8) {
   if (utf8.empty()) return;
-  d_ = allocate(utf8.size(), utf8.size(), Encoding::UTF8);
+  d_ = allocate(utf8.size(), Encoding::UTF8, 0, 0);
   std::memcpy(d_->bytes, utf8.data(), utf8.size());
 }
 
@@ -49,35 +107,35 @@ String String::fromBytes(const void* bytes, size_t size, Encoding enc) {
   return s;
 }
 
-String String::uninitialized(size_t size, Encoding enc) {
+String String::uninitialized(size_t size, Encoding enc, size_t before, size_t after) {
   String s;
-  if (size) s.d_ = allocate(size, size, enc);
+  if (size) s.d_ = allocate(size, enc, before, after);
   return s;
 }
 
-String RuntimeAddString(String a, const String& b) {
+String RuntimeAddString(String a, String b) {
   if (b.empty()) return a;
   if (a.empty()) return b;
-  StringData* d = a.d_;
-  size_t total = d->size + b.size();
-  if (d->refs == 1) {
-    // Nobody else sees a: grow its buffer in place. realloc of a large block moves pages
-    // rather than bytes, and the growth is geometric for small ones.
-    if (total > d->capacity) {
-      size_t capacity = total < (size_t{1} << 20) ? total + total / 2 : total;
-      char* bytes = static_cast<char*>(std::realloc(d->bytes, capacity));
-      if (!bytes) throw std::bad_alloc();
-      d->bytes = bytes;
-      d->capacity = capacity;
-    }
-    std::memcpy(d->bytes + d->size, b.data(), b.size());
-    d->size = total;
-    if (b.encoding() != d->encoding) d->encoding = Encoding::UTF8;
+  Encoding enc = a.encoding() == b.encoding() ? a.encoding() : Encoding::UTF8;
+  StringData* da = a.d_;
+  StringData* db = b.d_;
+  if (da->refs == 1 && (roomAfter(da) >= db->size || db->refs != 1 || roomBefore(db) < da->size)) {
+    if (roomAfter(da) < db->size) grow(da, db->size);
+    std::memcpy(da->bytes + da->size, db->bytes, db->size);
+    da->size += db->size;
+    da->encoding = enc;
     return a;
   }
-  String r = String::uninitialized(total, a.encoding() == b.encoding() ? a.encoding() : Encoding::UTF8);
-  std::memcpy(r.d_->bytes, a.data(), a.size());
-  std::memcpy(r.d_->bytes + a.size(), b.data(), b.size());
+  if (db->refs == 1 && roomBefore(db) >= da->size) {
+    db->bytes -= da->size;
+    std::memcpy(db->bytes, da->bytes, da->size);
+    db->size += da->size;
+    db->encoding = enc;
+    return b;
+  }
+  String r = String::uninitialized(da->size + db->size, enc);
+  std::memcpy(r.d_->bytes, da->bytes, da->size);
+  std::memcpy(r.d_->bytes + da->size, db->bytes, db->size);
   return r;
 }
 
@@ -109,7 +167,11 @@ String Left(const String& s, int32_t count) {
 size_t CharacterCount(const String& s) {
   if (s.encoding() == Encoding::None) return s.size();
   size_t n = 0;
-  for (char c : s.view()) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  size_t i = 0;
+  while (i < s.size()) {
+    i += prefixBytes(s.view().substr(i), 1);
+    ++n;
+  }
   return n;
 }
 

@@ -17,9 +17,11 @@ enum class Encoding : uint8_t { None = 0, UTF8 = 1 };
 struct StringData {
   uint32_t refs;
   Encoding encoding;
+  bool mapped;        // the buffer is its own memory mapping (large strings)
   size_t size;
-  size_t capacity;
-  char* bytes;
+  char* bytes;        // the text, somewhere inside the buffer
+  char* buffer;
+  size_t bufferSize;
 };
 
 void RuntimeLockString(StringData* s);
@@ -42,8 +44,13 @@ class String {
 
   // Raw bytes, kept exactly: zero bytes and invalid UTF-8 are data.
   static String fromBytes(const void* bytes, size_t size, Encoding enc);
-  // A string of `size` bytes for the caller to fill before anyone else sees it.
-  static String uninitialized(size_t size, Encoding enc);
+  // A string of `size` bytes for the caller to fill before anyone else sees it. Room before
+  // and after the bytes lets a later concatenation put short pieces around them in place.
+  static String uninitialized(size_t size, Encoding enc, size_t roomBefore = 0, size_t roomAfter = 0);
+  static String retain(StringData* d) {
+    RuntimeLockString(d);
+    return adopt(d);
+  }
   static String adopt(StringData* d) {
     String s;
     s.d_ = d;
@@ -66,14 +73,16 @@ class String {
   friend bool operator==(const String& a, const char* b) { return a.view() == std::string_view(b); }
 
  private:
-  friend String RuntimeAddString(String a, const String& b);
+  friend String RuntimeAddString(String a, String b);
   StringData* d_ = nullptr;
 };
 
-// a followed by b. When the caller hands over the only reference to a, b is appended to
-// a's own buffer, so building one long text from pieces costs no repeated copies of it.
-String RuntimeAddString(String a, const String& b);
-inline String operator+(String a, const String& b) { return RuntimeAddString(std::move(a), b); }
+// a followed by b. When the caller hands over the only reference to a, b is appended in a's
+// own buffer; when it hands over the only reference to b and b has room in front, a is put
+// there. Building one long text from short pieces around a long one copies the long one at
+// most once, and usually not at all.
+String RuntimeAddString(String a, String b);
+inline String operator+(String a, String b) { return RuntimeAddString(std::move(a), std::move(b)); }
 
 // The first `count` characters (UTF-8 characters, not bytes) of s, or all of s when shorter.
 String Left(const String& s, int32_t count);

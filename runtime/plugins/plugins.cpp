@@ -1,5 +1,6 @@
 #include "runtime/core/plugins.h"
 
+#include "runtime/plugins/base64.h"
 #include "runtime/ui/controls.h"
 
 namespace rt {
@@ -9,6 +10,8 @@ namespace rt {
 void RegisterBuiltInPlugins() {
   RuntimeRegisterPluginEntrypoint("ImageWell.Image.Get", code(&ImageWellImageGet));
   RuntimeRegisterPluginEntrypoint("ImageWell.Image.Set", code(&ImageWellImageSet));
+  RuntimeRegisterPluginEntrypoint("EncodeBase64(data As String, lineWrap As Integer = 76) As String",
+                                  code(&EncodeBase64));
 }
 
 }  // namespace rt

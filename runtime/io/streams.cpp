@@ -1,0 +1,221 @@
+#include "runtime/io/streams.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <string>
+
+#include "runtime/core/builder.h"
+#include "runtime/core/exceptions.h"
+
+namespace rt {
+
+namespace {
+
+FolderItem* fileOf(Object* o) {
+  if (!RuntimeIsA(o, FolderItem::Lookup())) RaiseNilObjectException();
+  return static_cast<FolderItem*>(o);
+}
+
+// Records the failure on the object and raises it.
+template <class T>
+[[noreturn]] void fail(T* holder, int error, const String& path) {
+  holder->lastErrorCode = error;
+  RaiseIOException(error, path);
+}
+
+BinaryStream* binary(Object* o) {
+  if (!RuntimeIsA(o, BinaryStream::Lookup())) RaiseNilObjectException();
+  return static_cast<BinaryStream*>(o);
+}
+
+TextOutputStream* textOut(Object* o) {
+  if (!RuntimeIsA(o, TextOutputStream::Lookup())) RaiseNilObjectException();
+  return static_cast<TextOutputStream*>(o);
+}
+
+// Writes all of [p, p + n) or fails with errno set.
+bool writeAll(int fd, const char* p, size_t n) {
+  while (n > 0) {
+    ssize_t w = ::write(fd, p, std::min(n, size_t(1) << 30));
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    p += w;
+    n -= size_t(w);
+  }
+  return true;
+}
+
+}  // namespace
+
+// ---- BinaryStream ----
+
+BinaryStream::~BinaryStream() {
+  if (fd >= 0) ::close(fd);
+}
+
+Class* BinaryStream::Lookup() {
+  static Class* c = BuildClass({.name = "BinaryStream",
+                                .super = ObjectClass(),
+                                .construct = ConstructNative<BinaryStream>,
+                                .nativeSize = sizeof(BinaryStream),
+                                .properties = {FieldProperty<&BinaryStream::littleEndian>("LittleEndian", "b"),
+                                               FieldProperty<&BinaryStream::lastErrorCode>("LastErrorCode", "i4")}});
+  return c;
+}
+
+Ref<BinaryStream> BinaryStreamOpen(Object* file, bool readWrite) {
+  FolderItem* f = fileOf(file);
+  int fd = ::open(f->path.str().c_str(), (readWrite ? O_RDWR : O_RDONLY) | O_CLOEXEC);
+  if (fd < 0) fail(f, errno, f->path);
+  struct stat st;
+  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    fail(f, EISDIR, f->path);
+  }
+  f->lastErrorCode = 0;
+  auto s = NewObject<BinaryStream>(BinaryStream::Lookup());
+  s->fd = fd;
+  s->path = f->path;
+  return s;
+}
+
+void BinaryStreamLittleEndianSet(Object* o, int32_t, bool value) { binary(o)->littleEndian = value; }
+
+uint64_t BinaryStreamLengthGet(Object* o, int32_t) {
+  BinaryStream* s = binary(o);
+  if (s->fd < 0) fail(s, EBADF, s->path);
+  struct stat st;
+  if (::fstat(s->fd, &st) != 0) fail(s, errno, s->path);
+  return uint64_t(st.st_size);
+}
+
+String BinaryStreamRead(Object* o, int32_t count, Object*) {
+  BinaryStream* s = binary(o);
+  if (s->fd < 0) fail(s, EBADF, s->path);
+  if (count < 0) fail(s, EINVAL, s->path);
+  String out = String::uninitialized(size_t(count), Encoding::None);
+  char* p = out.mutableData();
+  size_t got = 0;
+  while (got < size_t(count)) {
+    ssize_t r = ::read(s->fd, p + got, size_t(count) - got);
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      fail(s, errno, s->path);
+    }
+    if (r == 0) break;  // the file ended sooner
+    got += size_t(r);
+  }
+  if (got < size_t(count)) return String::fromBytes(p, got, Encoding::None);
+  return out;
+}
+
+void BinaryStreamClose(Object* o) {
+  BinaryStream* s = binary(o);
+  if (s->fd >= 0) ::close(s->fd);
+  s->fd = -1;
+}
+
+// ---- TextOutputStream ----
+
+TextOutputStream::~TextOutputStream() {
+  if (fd < 0) return;
+  ::close(fd);
+  if (replaceOnClose) ::unlink(writePath.str().c_str());  // never finished: the old file stays
+}
+
+Class* TextOutputStream::Lookup() {
+  static Class* c = BuildClass({.name = "TextOutputStream",
+                                .super = ObjectClass(),
+                                .construct = ConstructNative<TextOutputStream>,
+                                .nativeSize = sizeof(TextOutputStream),
+                                .properties = {FieldProperty<&TextOutputStream::delimiter>("Delimiter", "s"),
+                                               FieldProperty<&TextOutputStream::lastErrorCode>("LastErrorCode", "i4")}});
+  return c;
+}
+
+Ref<TextOutputStream> TextOutputStreamCreate(Object* file) {
+  FolderItem* f = fileOf(file);
+  std::string path = f->path.str();
+  auto s = NewObject<TextOutputStream>(TextOutputStream::Lookup());
+  s->path = f->path;
+  struct stat st;
+  bool exists = ::stat(path.c_str(), &st) == 0;
+  if (exists && S_ISDIR(st.st_mode)) fail(f, EISDIR, f->path);
+  if (exists && !S_ISREG(st.st_mode)) {
+    // A device or a pipe: there is nothing to keep, so write in place.
+    int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (fd < 0) fail(f, errno, f->path);
+    s->fd = fd;
+    s->writePath = f->path;
+    f->lastErrorCode = 0;
+    return s;
+  }
+  if (exists && ::access(path.c_str(), W_OK) != 0) fail(f, errno, f->path);  // a file we may not change
+  // Write beside the target, in the same folder, so that the final move is one rename.
+  std::string::size_type slash = path.rfind('/');
+  std::string folder = slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
+  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  std::string temp = folder + (folder == "/" ? "" : "/") + "." + name + ".saving-XXXXXX";
+  int fd = ::mkstemp(temp.data());
+  if (fd < 0) fail(f, errno, f->path);
+  ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+  mode_t mode;
+  if (exists) {
+    mode = st.st_mode & 07777;
+  } else {
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    mode = 0666 & ~mask;
+  }
+  ::fchmod(fd, mode);
+  s->fd = fd;
+  s->writePath = String(temp);
+  s->replaceOnClose = true;
+  f->lastErrorCode = 0;
+  return s;
+}
+
+void TextOutputStreamWrite(Object* o, const String& text) {
+  TextOutputStream* s = textOut(o);
+  if (s->fd < 0) fail(s, EBADF, s->path);
+  if (!writeAll(s->fd, text.data(), text.size())) {
+    s->lastErrorCode = errno;
+    if (s->useIOExceptions) RaiseIOException(s->lastErrorCode, s->path);
+  }
+}
+
+void TextOutputStreamWriteLine(Object* o, const String& text) {
+  TextOutputStream* s = textOut(o);
+  TextOutputStreamWrite(o, text);
+  TextOutputStreamWrite(o, s->delimiter);
+}
+
+void TextOutputStreamClose(Object* o) {
+  TextOutputStream* s = textOut(o);
+  if (s->fd < 0) return;
+  int fd = std::exchange(s->fd, -1);
+  // The data must be on the disk before it replaces what was there.
+  bool ok = !s->replaceOnClose || ::fsync(fd) == 0;
+  int error = ok ? 0 : errno;
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    error = errno;
+  }
+  if (ok && s->replaceOnClose && ::rename(s->writePath.str().c_str(), s->path.str().c_str()) != 0) {
+    ok = false;
+    error = errno;
+  }
+  if (!ok) {
+    if (s->replaceOnClose) ::unlink(s->writePath.str().c_str());
+    // A page that was not saved must not look saved.
+    fail(s, error, s->path);
+  }
+}
+
+}  // namespace rt
