@@ -42,9 +42,9 @@ T* present(const Ref<T>& r) {
   return r.get();
 }
 
-String encodeBase64(const String& data, int32_t lineWrap) {
-  return rt::CallPluginEntry<String(const String&, int32_t)>(plugin_entrypoints[kEncodeBase64Row],
-                                                             kPluginDeclarations[kEncodeBase64Row], data, lineWrap);
+String encodeBase64(String data, int32_t lineWrap) {
+  return rt::CallPluginEntry<String(String, int32_t)>(plugin_entrypoints[kEncodeBase64Row],
+                                                             kPluginDeclarations[kEncodeBase64Row], std::move(data), lineWrap);
 }
 
 }  // namespace
@@ -82,7 +82,7 @@ void Window1::PushButton1_Action(rt::Object* self, rt::Object* button) {
   if (length > uint64_t(INT32_MAX)) rt::RaiseIOException(EFBIG, file->path);
   String content = rt::BinaryStreamRead(stream.get(), int32_t(uint32_t(length)), nullptr);
 
-  String base64 = encodeBase64(content, 0);
+  String base64 = encodeBase64(std::move(content), 0);
   String tag = String("<img src=") + rt::Chr(34) + String("data:image/") + String::retain(kindofimage(self)) +
                String(";base64,") + std::move(base64) + rt::Chr(34) + String(">");
   rt::TextAreaTextSet(present(rt::CallVirtual(self, kTextArea1)), 0, tag);

@@ -13,18 +13,17 @@ namespace rt {
 namespace {
 int64_t gLiveStrings = 0;
 
-// Buffers this large get a memory mapping of their own, backed by huge pages where the
-// system allows: filling them costs few page faults, and growing them moves no bytes.
+// Buffers this large get a memory mapping of their own: growing them moves page tables, not
+// bytes, and freeing them gives the memory straight back to the system.
 constexpr size_t kMappedFrom = size_t(4) << 20;
-constexpr size_t kHugePage = size_t(2) << 20;
+constexpr size_t kPage = 4096;
 
 size_t roundUp(size_t n, size_t to) { return (n + to - 1) / to * to; }
 
 char* mapBuffer(size_t& size) {
-  size = roundUp(size, kHugePage);
+  size = roundUp(size, kPage);
   void* p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (p == MAP_FAILED) throw std::bad_alloc();
-  ::madvise(p, size, MADV_HUGEPAGE);
   return static_cast<char*>(p);
 }
 
@@ -52,7 +51,7 @@ void grow(StringData* d, size_t extra) {
   size_t offset = roomBefore(d);
   size_t needed = offset + d->size + extra;
   if (d->mapped) {
-    size_t size = roundUp(needed, kHugePage);
+    size_t size = roundUp(needed, kPage);
     void* p = ::mremap(d->buffer, d->bufferSize, size, MREMAP_MAYMOVE);
     if (p == MAP_FAILED) throw std::bad_alloc();
     d->buffer = static_cast<char*>(p);
@@ -111,6 +110,14 @@ String String::uninitialized(size_t size, Encoding enc, size_t before, size_t af
   String s;
   if (size) s.d_ = allocate(size, enc, before, after);
   return s;
+}
+
+void String::reframe(ptrdiff_t shift, size_t size, Encoding enc) {
+  assert(unique());
+  d_->bytes -= shift;
+  assert(d_->bytes >= d_->buffer && d_->bytes + size <= d_->buffer + d_->bufferSize);
+  d_->size = size;
+  d_->encoding = enc;
 }
 
 String RuntimeAddString(String a, String b) {

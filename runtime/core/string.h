@@ -67,6 +67,13 @@ class String {
   StringData* get() const { return d_; }
   StringData* leak() { return std::exchange(d_, nullptr); }
   bool sharesBytesWith(const String& o) const { return d_ && d_ == o.d_; }
+  // Nobody else holds this string: its owner may still change its bytes.
+  bool unique() const { return d_ && d_->refs == 1; }
+  // Free bytes in the buffer in front of the text.
+  size_t roomBefore() const { return d_ ? size_t(d_->bytes - d_->buffer) : 0; }
+  // For the sole owner: the text becomes `size` bytes starting `shift` bytes earlier (a
+  // negative shift moves the start later) in the same buffer, tagged `enc`.
+  void reframe(ptrdiff_t shift, size_t size, Encoding enc);
 
   friend bool operator==(const String& a, const String& b) { return a.view() == b.view(); }
   friend bool operator==(const String& a, std::string_view b) { return a.view() == b; }

@@ -10,6 +10,7 @@
 
 #include "runtime/core/builder.h"
 #include "runtime/core/exceptions.h"
+#include "runtime/plugins/base64.h"
 
 namespace rt {
 
@@ -99,7 +100,10 @@ String BinaryStreamRead(Object* o, int32_t count, Object*) {
   BinaryStream* s = binary(o);
   if (s->fd < 0) fail(s, EBADF, s->path);
   if (count < 0) fail(s, EINVAL, s->path);
-  String out = String::uninitialized(size_t(count), Encoding::None);
+  // Room in front lets the bytes be encoded as Base64 in the same buffer, with room on both
+  // sides for the text usually built around them.
+  constexpr size_t kRoom = 64;
+  String out = String::uninitialized(size_t(count), Encoding::None, Base64RoomToEncodeInPlace(size_t(count)) + kRoom, kRoom);
   char* p = out.mutableData();
   size_t got = 0;
   while (got < size_t(count)) {

@@ -35,17 +35,13 @@ void encodeTail(const unsigned char* in, size_t n, char* out) {
     out += 4;
     n -= 3;
   }
-  if (n == 1) {
-    out[0] = kAlphabet[in[0] >> 2];
-    out[1] = kAlphabet[(in[0] & 3) << 4];
-    out[2] = '=';
-    out[3] = '=';
-  } else if (n == 2) {
-    out[0] = kAlphabet[in[0] >> 2];
-    out[1] = kAlphabet[(in[0] & 3) << 4 | in[1] >> 4];
-    out[2] = kAlphabet[(in[1] & 15) << 2];
-    out[3] = '=';
-  }
+  if (n == 0) return;
+  // Read the last one or two bytes before writing: in place, the output overlaps them.
+  unsigned b0 = in[0], b1 = n == 2 ? in[1] : 0;
+  out[0] = kAlphabet[b0 >> 2];
+  out[1] = kAlphabet[(b0 & 3) << 4 | b1 >> 4];
+  out[2] = n == 2 ? kAlphabet[(b1 & 15) << 2] : '=';
+  out[3] = '=';
 }
 
 // 24 input bytes make 32 characters per step. Each 32-bit lane takes three bytes, spreads
@@ -100,12 +96,21 @@ void Base64Encode(const unsigned char* in, size_t n, char* out) {
 
 const char* Base64EncoderKind() { return haveAvx2() ? "avx2" : "scalar"; }
 
-String EncodeBase64(const String& data, int32_t lineWrap) {
+size_t Base64RoomToEncodeInPlace(size_t n) { return encodedSize(n) - n; }
+
+String EncodeBase64(String data, int32_t lineWrap) {
   if (lineWrap < 0) RaiseRuntimeException("EncodeBase64 needs a line width of 0 or more.");
   const auto* in = reinterpret_cast<const unsigned char*>(data.data());
   size_t n = data.size();
   size_t chars = encodedSize(n);
   if (chars == 0) return String();
+  if (lineWrap == 0 && data.unique() && data.roomBefore() >= chars - n) {
+    // The output ends where the input ends and grows towards the front of the buffer.
+    char* out = data.mutableData() - (chars - n);
+    Base64Encode(in, n, out);
+    data.reframe(ptrdiff_t(chars - n), chars, Encoding::UTF8);
+    return data;
+  }
   // Room on both sides: the text usually goes straight into an element built around it.
   constexpr size_t kRoom = 64;
   if (lineWrap == 0) {
