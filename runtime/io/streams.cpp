@@ -72,13 +72,20 @@ Class* BinaryStream::Lookup() {
 
 Ref<BinaryStream> BinaryStreamOpen(Object* file, bool readWrite) {
   FolderItem* f = fileOf(file);
-  int fd = ::open(f->path.str().c_str(), (readWrite ? O_RDWR : O_RDONLY) | O_CLOEXEC);
+  // Opened without waiting, so that a pipe nobody writes to cannot freeze the program.
+  int fd = ::open(f->path.str().c_str(), (readWrite ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) fail(f, errno, f->path);
   struct stat st;
-  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+  if (::fstat(fd, &st) != 0) {
+    int error = errno;
+    ::close(fd);
+    fail(f, error, f->path);
+  }
+  if (S_ISDIR(st.st_mode)) {
     ::close(fd);
     fail(f, EISDIR, f->path);
   }
+  if (S_ISREG(st.st_mode)) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   f->lastErrorCode = 0;
   auto s = NewObject<BinaryStream>(BinaryStream::Lookup());
   s->fd = fd;
@@ -110,6 +117,7 @@ String BinaryStreamRead(Object* o, int32_t count, Object*) {
     ssize_t r = ::read(s->fd, p + got, size_t(count) - got);
     if (r < 0) {
       if (errno == EINTR) continue;
+      if (errno == EAGAIN) break;  // a pipe or device with nothing to give now
       fail(s, errno, s->path);
     }
     if (r == 0) break;  // the file ended sooner
