@@ -151,6 +151,10 @@ void Main() {
     rt::RuntimeRun();
   } catch (const rt::Raised& raised) {
     UnhandledException(raised.object().get());
+  } catch (const std::bad_alloc&) {
+    UnhandledException(rt::NewException(rt::RuntimeException::Lookup(), String("There is not enough memory.")).get());
+  } catch (const std::exception& e) {
+    UnhandledException(rt::NewException(rt::RuntimeException::Lookup(), String(e.what())).get());
   }
 }
 

@@ -1,5 +1,7 @@
 // The whole road of one process: registration, start-up, the event loop ended by closing
 // the window, the shutdown in order, and the exit status.
+#include "tests/road.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -18,14 +20,24 @@ TEST(Road, StartsRunsClosesAndShutsDown) {
   char name[] = "road_test";
   char* argv[] = {name, nullptr};
   QApplication qt(argc, argv);
-  QTimer::singleShot(0, [] {
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-      if (w->isVisible() && w->windowTitle() == "Pictomere") w->close();
-    }
+  ReportCloser reports;
+  bool shown = false;
+  bool menuBarShown = false;
+  QTimer::singleShot(0, [&] {
+    QWidget* window = VisibleMainWindow();
+    shown = window != nullptr;
+    menuBarShown = MenuAction("FileQuit") && MenuAction("EditSelectAll");
+    if (window) window->close();
+    // Closing the main window quits; if it did not, end the loop rather than wait forever.
+    if (!rt::RuntimeQuitRequested()) QCoreApplication::exit(3);
   });
   int status = RunProcess();
+  EXPECT_TRUE(shown) << "start-up did not show the main window";
+  EXPECT_TRUE(menuBarShown);
+  EXPECT_TRUE(rt::RuntimeQuitRequested()) << "closing the main window did not quit";
   EXPECT_EQ(status, 0);
-  EXPECT_EQ(MenuBar1::implicitInstance, nullptr);
+  EXPECT_TRUE(reports.texts().empty()) << reports.texts().front();
+  ExpectShutDownReleasedEverything();
   EXPECT_EQ(rt::RuntimeLiveObjectCount(), 0);
 }
 

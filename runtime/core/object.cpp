@@ -31,15 +31,20 @@ static void releaseBox(WeakBox* box) {
 }
 
 void destroyObject(Object* o) {
-  // Exit routines first, most derived class first, while the object is still whole.
-  for (Class* c = o->cls_; c; c = c->super) {
-    if (c->exit && (!c->super || c->exit != c->super->exit)) c->exit(o);
-  }
+  // Weak references read nil from here on, even inside the exit routines.
   if (o->weak_) {
     o->weak_->object = nullptr;
     releaseBox(o->weak_);
     o->weak_ = nullptr;
   }
+  // Exit routines first, most derived class first, while the object is still whole. The
+  // destruction holds one reference meanwhile, so that a routine that retains and releases
+  // the object does not start its destruction again.
+  o->refs_ = 1;
+  for (Class* c = o->cls_; c; c = c->super) {
+    if (c->exit && (!c->super || c->exit != c->super->exit)) c->exit(o);
+  }
+  if (--o->refs_ != 0) return;  // an exit routine handed the object to a new owner
   Class* cls = o->cls_;
   o->~Object();
   --gLiveObjects;

@@ -22,7 +22,9 @@ size_t roundUp(size_t n, size_t to) { return (n + to - 1) / to * to; }
 
 char* mapBuffer(size_t& size) {
   size = roundUp(size, kPage);
-  void* p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  // Every byte is about to be written: taking the pages in one call costs less than a fault
+  // for each of them.
+  void* p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
   if (p == MAP_FAILED) throw std::bad_alloc();
   return static_cast<char*>(p);
 }

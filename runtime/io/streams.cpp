@@ -158,17 +158,27 @@ Ref<TextOutputStream> TextOutputStreamCreate(Object* file) {
   s->path = f->path;
   struct stat st;
   bool exists = ::stat(path.c_str(), &st) == 0;
+  struct stat link;
+  bool dangling = !exists && ::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode);
   if (exists && S_ISDIR(st.st_mode)) fail(f, EISDIR, f->path);
-  if (exists && !S_ISREG(st.st_mode)) {
-    // A device or a pipe: there is nothing to keep, so write in place.
-    int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  if ((exists && !S_ISREG(st.st_mode)) || dangling) {
+    // A device or a pipe: there is nothing to keep, so write in place; without waiting, so
+    // that a pipe nobody reads cannot freeze the program. A link to nothing yet: create what
+    // it names.
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666);
     if (fd < 0) fail(f, errno, f->path);
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     s->fd = fd;
     s->writePath = f->path;
     f->lastErrorCode = 0;
     return s;
   }
   if (exists && ::access(path.c_str(), W_OK) != 0) fail(f, errno, f->path);  // a file we may not change
+  if (exists) {
+    // Through a link, the page is the file it links to: that file is replaced, the link stays.
+    char resolved[PATH_MAX];
+    if (::realpath(path.c_str(), resolved)) path = resolved;
+  }
   // Write beside the target, in the same folder, so that the final move is one rename.
   std::string::size_type slash = path.rfind('/');
   std::string folder = slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
@@ -188,6 +198,7 @@ Ref<TextOutputStream> TextOutputStreamCreate(Object* file) {
   ::fchmod(fd, mode);
   s->fd = fd;
   s->writePath = String(temp);
+  s->replacePath = String(path);
   s->replaceOnClose = true;
   f->lastErrorCode = 0;
   return s;
@@ -219,7 +230,7 @@ void TextOutputStreamClose(Object* o) {
     ok = false;
     error = errno;
   }
-  if (ok && s->replaceOnClose && ::rename(s->writePath.str().c_str(), s->path.str().c_str()) != 0) {
+  if (ok && s->replaceOnClose && ::rename(s->writePath.str().c_str(), s->replacePath.str().c_str()) != 0) {
     ok = false;
     error = errno;
   }

@@ -39,7 +39,8 @@ class TextOutputStream : public Object {
   ~TextOutputStream() override;
   int fd = -1;
   String path;       // the file the user chose
-  String writePath;  // where the text goes until Close (the same path when written in place)
+  String writePath;    // where the text goes until Close (the same path when written in place)
+  String replacePath;  // the file the new one replaces at Close: the chosen one, links followed
   bool replaceOnClose = false;
   bool useIOExceptions = true;
   int32_t lastErrorCode = 0;

@@ -193,13 +193,16 @@ void RuntimeRun() {
   }
 }
 
+bool RuntimeAppHandlesException(Object* exception) {
+  Ref<Application> app = rt().app;
+  if (!app) return false;
+  Code h = RuntimeEventHandler(app.get(), kAppUnhandledException);
+  return h && as<bool(Object*, Object*)>(h)(app.get(), exception);
+}
+
 bool RuntimeUnhandledException(Object* exception) {
   Runtime& r = rt();
-  if (r.app) {
-    if (Code h = RuntimeEventHandler(r.app.get(), kAppUnhandledException)) {
-      if (as<bool(Object*, Object*)>(h)(r.app.get(), exception)) return true;
-    }
-  }
+  if (RuntimeAppHandlesException(exception)) return true;
   r.unhandled = true;
   ReportException(exception);
   return false;

@@ -70,6 +70,9 @@ void RuntimeRun();
 // The default handling of an exception nothing caught: a message box that says what it was.
 // It returns; the process then ends with a nonzero status.
 bool RuntimeUnhandledException(Object* exception);
+// Offers an exception that escaped a handler to the application object's UnhandledException
+// event; true when a handler there took care of it.
+bool RuntimeAppHandlesException(Object* exception);
 // The process exit status: the Quit code, or 1 when an exception went unhandled.
 int32_t RuntimeExit();
 void Quit(int32_t code = 0);

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "runtime/core/exceptions.h"
+#include "runtime/ui/application.h"
 #include "runtime/ui/lifecycle_internal.h"
 
 namespace rt {
@@ -36,12 +37,12 @@ void RuntimeDispatch(const std::function<void()>& fn) {
       // The program's own exception routine runs the handler and hands back what escaped it.
       auto escaped = Ref<Object>::adopt(as<Object*(void*, void*)>(helper)(reinterpret_cast<void*>(&callThrough),
                                                                           const_cast<std::function<void()>*>(&fn)));
-      if (escaped) ReportException(escaped.get());
+      if (escaped && !RuntimeAppHandlesException(escaped.get())) ReportException(escaped.get());
     } else {
       fn();
     }
   } catch (const Raised& r) {
-    ReportException(r.object().get());
+    if (!RuntimeAppHandlesException(r.object().get())) ReportException(r.object().get());
   } catch (const std::bad_alloc&) {
     ReportText("There is not enough memory to complete that operation.");
   } catch (const std::exception& e) {

@@ -1,0 +1,708 @@
+// The program's spine, in one process with a real QApplication: the menu bar and its Qt
+// form, the registrations of the application and main-window classes, the plug-in
+// entry-point table and the exception routine the runtime calls its handlers through.
+//
+// Class tables and MenuBar1's instance are per-process globals. The environment below does
+// what start-up does before the first window (registration, the plug-in table, the exception
+// routine) once; every test that needs the main window asks Window1::Instance() for it, which
+// gives the open one or opens it, so that the tests do not depend on their order.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QThread>
+#include <cerrno>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "runtime/core/builder.h"
+#include "runtime/core/class.h"
+#include "runtime/core/exceptions.h"
+#include "runtime/core/plugins.h"
+#include "runtime/core/properties.h"
+#include "runtime/ui/application.h"
+#include "runtime/ui/menu.h"
+#include "runtime/ui/window.h"
+#include "shell/app.h"
+#include "shell/menu_bar1.h"
+#include "shell/startup.h"
+#include "window/window1.h"
+
+using rt::Ref;
+using rt::String;
+
+namespace {
+
+// An entry of our own under one of the program's declarations that the runtime does not
+// serve, registered before the table is filled.
+constexpr const char* kOwnEntryDeclaration = "Placard.Value.Get";
+int32_t ownPlacardValue(rt::Object*, int32_t) { return 17; }
+
+class StartUp : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    rt::RuntimeInit();
+    rt::RuntimeRegisterPluginEntrypoint(kOwnEntryDeclaration, rt::code(&ownPlacardValue));
+    initialize();
+    rt::RuntimeSetExceptionHelper(rt::code(&CallFunctionWithExceptionHandling));
+    InitPluginEntrypoints();
+  }
+  void TearDown() override { finalize(); }
+};
+
+// Runs fn; the object it raised, or nil when it raised nothing.
+Ref<rt::Object> raisedBy(const std::function<void()>& fn) {
+  try {
+    fn();
+  } catch (const rt::Raised& r) {
+    return r.object();
+  }
+  return nullptr;
+}
+
+std::string messageOf(const Ref<rt::Object>& e) {
+  if (!rt::RuntimeIsA(e.get(), rt::RuntimeException::Lookup())) return "";
+  return static_cast<rt::RuntimeException*>(e.get())->message.str();
+}
+
+// Lets Qt deliver what it has queued until `done` holds; false if it never does.
+bool processEventsUntil(const std::function<bool()>& done) {
+  for (int i = 0; i < 500 && !done(); ++i) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    if (!done()) QThread::msleep(2);
+  }
+  return done();
+}
+
+// ==== MenuBar1 ====
+
+TEST(MenuBar1Instance, IsBuiltOnceAndSharedByEveryCaller) {
+  Ref<rt::MenuBar> first = MenuBar1::Instance();
+  const int64_t objects = rt::RuntimeLiveObjectCount();
+  Ref<rt::MenuBar> second = MenuBar1::Instance();
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first.get(), second.get());
+  EXPECT_EQ(MenuBar1::implicitInstance, first.get());
+  EXPECT_EQ(rt::RuntimeLiveObjectCount(), objects) << "the second call built something";
+  EXPECT_EQ(rt::CallVirtual(first.get(), rt::MenuItemSlots::Count), 2) << "the menus were appended twice";
+  EXPECT_EQ(first->cls(), MenuBar1::Lookup());
+  EXPECT_TRUE(rt::RuntimeIsA(first.get(), rt::MenuBar::Lookup()));
+}
+
+struct ItemRow {
+  const char* menu;  // nullptr: a menu of the bar itself
+  const char* name;
+  const char* text;
+  const char* shortcut;
+  bool quits;  // a QuitMenuItem
+};
+
+// The menu bar as the user sees it, in order.
+const ItemRow kMenuTree[] = {
+    {nullptr, "FileMenu", "&File", "", false},
+    {"FileMenu", "FileQuit", "&Quit", "Cmd+Q", true},
+    {nullptr, "EditMenu", "&Edit", "", false},
+    {"EditMenu", "EditUndo", "&Undo", "Cmd+Z", false},
+    {"EditMenu", "UntitledMenu1", "-", "", false},
+    {"EditMenu", "EditCut", "Cu&t", "Cmd+X", false},
+    {"EditMenu", "EditCopy", "&Copy", "Cmd+C", false},
+    {"EditMenu", "EditPaste", "&Paste", "Cmd+V", false},
+    {"EditMenu", "EditClear", "&Delete", "", false},
+    {"EditMenu", "UntitledMenu0", "-", "", false},
+    {"EditMenu", "EditSelectAll", "Select &All", "Cmd+A", false},
+};
+
+Ref<rt::MenuItem> itemAt(rt::Object* parent, int32_t i) { return rt::CallVirtual(parent, rt::MenuItemSlots::Item, i); }
+
+TEST(MenuBar1Tree, HoldsFileAndEditWithTheirItemsInOrder) {
+  Ref<rt::MenuBar> bar = MenuBar1::Instance();
+  // The tree read back in order, with each item's parent.
+  std::vector<std::pair<std::string, Ref<rt::MenuItem>>> found;
+  for (int32_t m = 0; m < rt::CallVirtual(bar.get(), rt::MenuItemSlots::Count); ++m) {
+    Ref<rt::MenuItem> menu = itemAt(bar.get(), m);
+    found.emplace_back("", menu);
+    for (int32_t i = 0; i < rt::CallVirtual(menu.get(), rt::MenuItemSlots::Count); ++i) {
+      Ref<rt::MenuItem> item = itemAt(menu.get(), i);
+      EXPECT_EQ(rt::CallVirtual(item.get(), rt::MenuItemSlots::Count), 0) << "no submenus";
+      found.emplace_back(rt::MenuItemNameGet(menu.get(), 0).str(), item);
+    }
+  }
+  ASSERT_EQ(found.size(), std::size(kMenuTree));
+  for (size_t i = 0; i < found.size(); ++i) {
+    const ItemRow& want = kMenuTree[i];
+    rt::MenuItem* item = found[i].second.get();
+    SCOPED_TRACE(want.name);
+    EXPECT_EQ(found[i].first, want.menu ? want.menu : "");
+    EXPECT_EQ(rt::MenuItemNameGet(item, 0), want.name);
+    EXPECT_EQ(rt::MenuItemTextGet(item, 0), want.text);
+    EXPECT_EQ(rt::MenuItemKeyboardShortcutGet(item, 0), want.shortcut);
+    EXPECT_TRUE(rt::MenuItemAutoEnableGet(item, 0));
+    EXPECT_TRUE(rt::MenuItemEnabledGet(item, 0));
+    EXPECT_EQ(item->cls() == rt::QuitMenuItem::Lookup(), want.quits) << item->cls()->name.str();
+    EXPECT_TRUE(rt::RuntimeIsA(item, rt::MenuItem::Lookup()));
+  }
+  // Found by name anywhere below the bar, as the window's accessors find them.
+  Ref<rt::MenuItem> quit = rt::CallVirtual(bar.get(), rt::MenuItemSlots::LookupByName, String("FileQuit"));
+  ASSERT_TRUE(quit);
+  EXPECT_EQ(quit->cls(), rt::QuitMenuItem::Lookup());
+}
+
+// ==== the application class ====
+
+TEST(AppClass, LookupGivesOneTableAndRegisteringAgainChangesNothing) {
+  rt::Class* table = App::Lookup();
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(App::Lookup(), table);
+  const size_t vtableLength = table->vtableLength;
+  const rt::Slot* vtable = table->vtable;
+  const size_t members = table->members.size();
+  App::ctblinit();
+  App::ctblinit();
+  EXPECT_EQ(App::Lookup(), table);
+  EXPECT_EQ(App::ctbl, table);
+  EXPECT_EQ(table->vtableLength, vtableLength);
+  EXPECT_EQ(table->vtable, vtable);
+  EXPECT_EQ(table->members.size(), members);
+  EXPECT_EQ(table->name, "App");
+  EXPECT_EQ(table->super, rt::Application::Lookup());
+}
+
+TEST(AppClass, AddsItsConstructorInSlot17AfterApplicationsOperations) {
+  rt::Class* app = App::Lookup();
+  rt::Class* base = rt::Application::Lookup();
+  ASSERT_EQ(base->vtableLength, 17u);
+  ASSERT_EQ(app->vtableLength, 18u);
+  for (size_t i = 0; i < base->vtableLength; ++i) {
+    EXPECT_EQ(app->vtable[i].name, base->vtable[i].name) << i;
+    EXPECT_EQ(app->vtable[i].code, base->vtable[i].code) << i;
+  }
+  EXPECT_EQ(App::kConstructorSlot.index, 17u);
+  EXPECT_EQ(app->vtable[17].name, "Constructor");
+  EXPECT_EQ(app->vtable[17].code, rt::code(&App::Constructor));
+
+  ASSERT_EQ(app->members.size(), base->members.size() + 1);
+  const rt::MemberRecord& ctor = app->members.back();
+  EXPECT_EQ(ctor.name, "Constructor");
+  EXPECT_EQ(ctor.signature, "%%");
+  EXPECT_EQ(ctor.flags & rt::kMemberPublic, uint32_t(rt::kMemberPublic));
+  EXPECT_EQ(ctor.code, rt::code(&App::Constructor));
+  ASSERT_EQ(ctor.attributes.size(), 1u);
+  EXPECT_EQ(ctor.attributes[0].name, "__Scope");
+  EXPECT_EQ(ctor.attributes[0].value, "Public");
+  EXPECT_TRUE(ctor.attributes[0].hasValue);
+
+  // An App is an Application: it takes a menu bar, and its constructor runs through slot 17.
+  Ref<rt::MenuBar> bar = MenuBar1::Instance();
+  const int64_t objects = rt::RuntimeLiveObjectCount();
+  {
+    auto instance = rt::NewObject<rt::Application>(app);
+    rt::CallVirtual(instance.get(), App::kConstructorSlot);
+    EXPECT_TRUE(rt::RuntimeIsA(instance.get(), rt::Application::Lookup()));
+    rt::ApplicationMenuBarSet(instance.get(), 0, bar.get());
+    EXPECT_EQ(rt::ApplicationMenuBarGet(instance.get(), 0).get(), bar.get());
+  }
+  EXPECT_EQ(rt::RuntimeLiveObjectCount(), objects);
+}
+
+// ==== the main-window class ====
+
+struct OwnSlot {
+  size_t index;
+  const char* name;
+  rt::Code code;
+};
+
+// Window1's own operations as the rest of the program reaches them: by slot.
+const std::vector<OwnSlot>& ownSlots() {
+  using W = Window1;
+  static const std::vector<OwnSlot> table = {
+      {W::kLayout.index, "Layout", rt::code(&W::Layout)},
+      {W::kCreateControls.index, "CreateControls", rt::code(&W::CreateControls)},
+      {W::kCreateControls0.index, "_CreateControls0", rt::code(&W::CreateControls0)},
+      {W::kImageWell1.index, "ImageWell1", rt::code(&W::ImageWell1)},
+      {W::kLabel1.index, "Label1", rt::code(&W::Label1)},
+      {W::kLabel2.index, "Label2", rt::code(&W::Label2)},
+      {W::kPushButton1.index, "PushButton1", rt::code(&W::PushButton1)},
+      {W::kTextArea1.index, "TextArea1", rt::code(&W::TextArea1)},
+      {W::kLabel3.index, "Label3", rt::code(&W::Label3)},
+      {W::kPushButton2.index, "PushButton2", rt::code(&W::PushButton2)},
+      {W::kPushButton3.index, "PushButton3", rt::code(&W::PushButton3)},
+      {W::kRadioButton1.index, "RadioButton1", rt::code(&W::RadioButton1)},
+      {W::kLabel4.index, "Label4", rt::code(&W::Label4)},
+      {W::kRectangle1.index, "Rectangle1", rt::code(&W::Rectangle1)},
+      {W::kLabel5.index, "Label5", rt::code(&W::Label5)},
+      {W::kLabel2_MouseDown.index, "Label2_MouseDown", rt::code(&W::Label2_MouseDown)},
+      {W::kPushButton1_Action.index, "PushButton1_Action", rt::code(&W::PushButton1_Action)},
+      {W::kLabel3_MouseDown.index, "Label3_MouseDown", rt::code(&W::Label3_MouseDown)},
+      {W::kPushButton2_Action.index, "PushButton2_Action", rt::code(&W::PushButton2_Action)},
+      {W::kPushButton3_Action.index, "PushButton3_Action", rt::code(&W::PushButton3_Action)},
+      {W::kRadioButton1_Action.index, "RadioButton1_Action", rt::code(&W::RadioButton1_Action)},
+      {W::kLabel4_MouseDown.index, "Label4_MouseDown", rt::code(&W::Label4_MouseDown)},
+      {W::kEditMenu.index, "EditMenu", rt::code(&W::EditMenu)},
+      {W::kEditSelectAll.index, "EditSelectAll", rt::code(&W::EditSelectAll)},
+      {W::kUntitledMenu0.index, "UntitledMenu0", rt::code(&W::UntitledMenu0)},
+      {W::kEditClear.index, "EditClear", rt::code(&W::EditClear)},
+      {W::kEditPaste.index, "EditPaste", rt::code(&W::EditPaste)},
+      {W::kEditCopy.index, "EditCopy", rt::code(&W::EditCopy)},
+      {W::kEditCut.index, "EditCut", rt::code(&W::EditCut)},
+      {W::kUntitledMenu1.index, "UntitledMenu1", rt::code(&W::UntitledMenu1)},
+      {W::kEditUndo.index, "EditUndo", rt::code(&W::EditUndo)},
+      {W::kFileMenu.index, "FileMenu", rt::code(&W::FileMenu)},
+      {W::kFileQuit.index, "FileQuit", rt::code(&W::FileQuit)},
+      {W::kEvent_Close.index, "Event_Close", rt::code(&W::Event_Close)},
+      {W::kEvent_Open.index, "Event_Open", rt::code(&W::Event_Open)},
+  };
+  return table;
+}
+
+TEST(Window1Class, AddsItsOwnOperationsInSlotOrderAfterWindows) {
+  rt::Class* cls = Window1::Lookup();
+  rt::Class* window = rt::Window::Lookup();
+  ASSERT_EQ(window->vtableLength, 52u);
+  ASSERT_EQ(cls->vtableLength, 52u + 35u);
+  ASSERT_EQ(ownSlots().size(), 35u);
+  ASSERT_EQ(cls->members.size(), window->members.size() + 35);
+  for (size_t i = 0; i < ownSlots().size(); ++i) {
+    const OwnSlot& own = ownSlots()[i];
+    SCOPED_TRACE(own.name);
+    EXPECT_EQ(own.index, 52 + i) << "slots follow one another in this order";
+    EXPECT_EQ(cls->vtable[own.index].name, own.name);
+    EXPECT_EQ(cls->vtable[own.index].code, own.code) << "the slot calls another routine";
+    const rt::MemberRecord& m = cls->members[window->members.size() + i];
+    EXPECT_EQ(m.name, own.name);
+    EXPECT_EQ(m.code, own.code);
+    EXPECT_NE(m.invoker, nullptr);
+    EXPECT_FALSE(m.signature.empty());
+  }
+  EXPECT_EQ(cls->vtable[52].name, "Layout");
+  EXPECT_EQ(cls->vtable[cls->vtableLength - 1].name, "Event_Open");
+}
+
+TEST(Window1Class, KeepsWindowsOperationsAndRecordsInFront) {
+  rt::Class* cls = Window1::Lookup();
+  rt::Class* window = rt::Window::Lookup();
+  EXPECT_EQ(cls->super, window);
+  for (size_t i = 0; i < window->vtableLength; ++i) {
+    EXPECT_EQ(cls->vtable[i].name, window->vtable[i].name) << i;
+    EXPECT_EQ(cls->vtable[i].code, window->vtable[i].code) << i;
+  }
+  for (size_t i = 0; i < window->members.size(); ++i) EXPECT_EQ(cls->members[i].name, window->members[i].name) << i;
+  ASSERT_EQ(cls->events.size(), window->events.size());
+  for (size_t i = 0; i < window->events.size(); ++i) EXPECT_EQ(cls->events[i].name, window->events[i].name) << i;
+  ASSERT_EQ(cls->properties.size(), window->properties.size() + 1);
+  for (size_t i = 0; i < window->properties.size(); ++i) {
+    EXPECT_EQ(cls->properties[i].name, window->properties[i].name) << i;
+  }
+  // A Window1 finds Window's properties through its own table.
+  for (const char* name : {"Width", "title", "MENUBAR"}) {
+    const rt::PropertyRecord* p = rt::RuntimeFindProperty(cls, name);
+    ASSERT_NE(p, nullptr) << name;
+    EXPECT_LT(size_t(p - cls->properties.data()), window->properties.size()) << name;
+    EXPECT_EQ(p->name, rt::RuntimeFindProperty(window, name)->name) << name;
+  }
+}
+
+TEST(Window1Class, OnlyCreateControls0IsHidden) {
+  rt::Class* cls = Window1::Lookup();
+  std::vector<std::string> hidden;
+  for (size_t i = rt::Window::Lookup()->members.size(); i < cls->members.size(); ++i) {
+    const rt::MemberRecord& m = cls->members[i];
+    ASSERT_FALSE(m.attributes.empty()) << m.name.str();
+    EXPECT_EQ(m.attributes[0].name, "__Scope") << m.name.str();
+    EXPECT_EQ(m.attributes[0].value, "Public") << m.name.str();
+    for (const rt::Attribute& a : m.attributes) {
+      if (a.name == "Hidden") hidden.push_back(m.name.str());
+    }
+  }
+  EXPECT_EQ(hidden, std::vector<std::string>{"_CreateControls0"});
+}
+
+TEST(Window1Class, HandlesLayoutCreateControlsOpenAndCloseButNotCancelClose) {
+  rt::Class* cls = Window1::Lookup();
+  const std::map<size_t, rt::Code> handled = {
+      {rt::kWindowLayout, rt::code(&Window1::Layout)},
+      {rt::kWindowCreateControls, rt::code(&Window1::CreateControls)},
+      {rt::kWindowOpen, rt::code(&Window1::Event_Open)},
+      {rt::kWindowClose, rt::code(&Window1::Event_Close)},
+  };
+  ASSERT_EQ(cls->events.size(), size_t(rt::kWindowEventCount));
+  EXPECT_EQ(cls->events[rt::kWindowCancelClose].name, "CancelClose");
+  for (size_t i = 0; i < cls->events.size(); ++i) {
+    auto it = handled.find(i);
+    EXPECT_EQ(cls->events[i].handler, it == handled.end() ? nullptr : it->second) << cls->events[i].name.str();
+  }
+  EXPECT_EQ(rt::Window::Lookup()->events[rt::kWindowOpen].handler, nullptr) << "Window's own table was changed";
+}
+
+TEST(Window1Class, DeclaresKindOfImageAsAWritableString) {
+  rt::Class* cls = Window1::Lookup();
+  const rt::PropertyRecord* kind = rt::RuntimeFindProperty(cls, "KindOfImage");
+  ASSERT_NE(kind, nullptr);
+  EXPECT_EQ(kind, &cls->properties.back());
+  EXPECT_EQ(kind->name, "kindofimage");
+  EXPECT_EQ(kind->type, "s");
+  EXPECT_EQ(kind->flags, 5u);
+  EXPECT_EQ(rt::RuntimeFindProperty(rt::Window::Lookup(), "kindofimage"), nullptr);
+}
+
+TEST(Window1Class, ANewWindowHasNoImageKindAndReleasesTheOneItIsGiven) {
+  const int64_t objects = rt::RuntimeLiveObjectCount();
+  const int64_t strings = rt::RuntimeLiveStringCount();
+  {
+    // Made but not constructed: no window opens, only the instance and its Qt widget exist.
+    auto window = rt::NewObject<rt::Window>(Window1::Lookup());
+    const rt::PropertyRecord* kind = rt::RuntimeFindProperty(window->cls(), "kindofimage");
+    ASSERT_NE(kind, nullptr);
+    auto get = rt::as<rt::StringData*(rt::Object*, int32_t)>(kind->getter);
+    EXPECT_TRUE(String::adopt(get(window.get(), int32_t(kind->field))).empty());
+
+    const std::string record = std::string("kindofimage ") + std::string("\0\0\0\x03png", 7);
+    rt::SetProperties(window.get(), String::fromBytes(record.data(), record.size(), rt::Encoding::None));
+    EXPECT_EQ(String::adopt(get(window.get(), int32_t(kind->field))), "png");
+  }
+  EXPECT_EQ(rt::RuntimeLiveObjectCount(), objects);
+  EXPECT_EQ(rt::RuntimeLiveStringCount(), strings) << "the window's exit routine did not release its image kind";
+}
+
+TEST(Window1Instance, OpensTheMainWindowOnceAndGivesItAgain) {
+  Ref<rt::Window> first = Window1::Instance();
+  Ref<rt::Window> second = Window1::Instance();
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first.get(), second.get());
+  EXPECT_EQ(first->cls(), Window1::Lookup());
+  EXPECT_TRUE(first->isOpen());
+  EXPECT_EQ(rt::GetImplicitWindow(String("Window1.Window1")).get(), first.get());
+  EXPECT_EQ(rt::WindowTitleGet(first.get(), 0), "Pictomere");
+  EXPECT_EQ(rt::WindowMenuBarGet(first.get(), 0).get(), MenuBar1::implicitInstance);
+  // The menu-item accessors find the bar's items, each as its class.
+  Ref<rt::MenuItem> quit = rt::CallVirtual(first.get(), Window1::kFileQuit);
+  ASSERT_TRUE(quit);
+  EXPECT_EQ(rt::MenuItemNameGet(quit.get(), 0), "FileQuit");
+  Ref<rt::MenuItem> clear = rt::CallVirtual(first.get(), Window1::kEditClear);
+  ASSERT_TRUE(clear);
+  EXPECT_EQ(rt::MenuItemTextGet(clear.get(), 0), "&Delete");
+}
+
+// ==== plug-in entry points ====
+
+int rowOf(std::string_view declaration) {
+  for (int row = 0; row < kPluginEntrypointCount; ++row) {
+    if (kPluginDeclarations[row] == declaration) return row;
+  }
+  return -1;
+}
+
+TEST(PluginEntrypoints, TheTableHoldsSeventyOneDistinctDeclarations) {
+  std::set<std::string> distinct;
+  for (const char* d : kPluginDeclarations) {
+    ASSERT_NE(d, nullptr);
+    EXPECT_NE(std::string(d), "") << "an empty declaration";
+    distinct.insert(d);
+  }
+  EXPECT_EQ(kPluginEntrypointCount, 71);
+  EXPECT_EQ(distinct.size(), 71u);
+  // The rows the program calls by number hold the declarations it means.
+  EXPECT_EQ(std::string(kPluginDeclarations[kImageWellImageSetRow]), "ImageWell.Image.Set");
+  EXPECT_EQ(std::string(kPluginDeclarations[kEncodeBase64Row]).rfind("EncodeBase64(", 0), 0u);
+}
+
+TEST(PluginEntrypoints, StartUpFillsEachRowFromItsDeclarationAndLeavesTheRestNil) {
+  ASSERT_NE(plugin_entrypoints, nullptr);
+  const int own = rowOf(kOwnEntryDeclaration);
+  ASSERT_GE(own, 0);
+  EXPECT_EQ(plugin_entrypoints[own], rt::code(&ownPlacardValue));
+  EXPECT_EQ(
+      rt::CallPluginEntry<int32_t(rt::Object*, int32_t)>(plugin_entrypoints[own], kOwnEntryDeclaration, nullptr, 0),
+      17);
+
+  // The runtime serves the image well's picture; the program sets the logo through it.
+  EXPECT_NE(plugin_entrypoints[kImageWellImageSetRow], nullptr);
+  EXPECT_NE(plugin_entrypoints[rowOf("ImageWell.Image.Get")], nullptr);
+
+  int nil = 0;
+  for (int row = 0; row < kPluginEntrypointCount; ++row) {
+    if (std::string_view(kPluginDeclarations[row]).starts_with("BevelButton.")) {
+      EXPECT_EQ(plugin_entrypoints[row], nullptr) << kPluginDeclarations[row];
+    }
+    if (!plugin_entrypoints[row]) ++nil;
+  }
+  EXPECT_GT(nil, 50) << "rows nobody serves stay nil";
+
+  // A nil row raises an exception that names it instead of jumping to address zero.
+  const int row = rowOf("BevelButton.Caption.Get");
+  Ref<rt::Object> e = raisedBy([&] { rt::CallPluginEntry<void()>(plugin_entrypoints[row], kPluginDeclarations[row]); });
+  ASSERT_TRUE(e);
+  EXPECT_EQ(e->cls(), rt::RuntimeException::Lookup());
+  EXPECT_NE(messageOf(e).find("BevelButton.Caption.Get"), std::string::npos) << messageOf(e);
+
+  // Start-up goes on past the nil rows: the main window opens.
+  EXPECT_TRUE(Window1::Instance()->isOpen());
+}
+
+TEST(PluginEntrypoints, TheBase64EncoderRowCallsTheRuntimesEncoder) {
+  // Called the way the program calls it: through its row, by its declaration.
+  rt::Code row = plugin_entrypoints[kEncodeBase64Row];
+  ASSERT_NE(row, nullptr) << "start-up left the encoder's row nil";
+  String encoded =
+      rt::CallPluginEntry<String(String, int32_t)>(row, kPluginDeclarations[kEncodeBase64Row], String("Man"), 0);
+  EXPECT_EQ(encoded, "TWFu");
+}
+
+// ==== the exception routine ====
+
+void returnsNormally(void* arg) { ++*static_cast<int*>(arg); }
+void raisesIOException(void*) { rt::RaiseIOException(ENOENT, String("/tmp/missing.png")); }
+void raisesAPlainObject(void*) { rt::RuntimeRaiseException(rt::NewObject<rt::Object>(rt::ObjectClass())); }
+
+class ExceptionRoutine : public ::testing::Test {
+ protected:
+  void SetUp() override { objects_ = rt::RuntimeLiveObjectCount(); }
+  void TearDown() override { EXPECT_EQ(rt::RuntimeLiveObjectCount(), objects_) << "the call left objects alive"; }
+
+ private:
+  int64_t objects_ = 0;
+};
+
+TEST_F(ExceptionRoutine, GivesNilForARoutineThatReturns) {
+  int calls = 0;
+  rt::Object* escaped = CallFunctionWithExceptionHandling(reinterpret_cast<void*>(&returnsNormally), &calls);
+  EXPECT_EQ(escaped, nullptr);
+  EXPECT_EQ(calls, 1) << "the routine ran with its argument";
+}
+
+TEST_F(ExceptionRoutine, GivesBackTheRuntimeExceptionThatEscaped) {
+  auto escaped =
+      Ref<rt::Object>::adopt(CallFunctionWithExceptionHandling(reinterpret_cast<void*>(&raisesIOException), nullptr));
+  ASSERT_TRUE(escaped);
+  EXPECT_EQ(escaped->cls(), rt::IOException::Lookup());
+  EXPECT_EQ(static_cast<rt::IOException*>(escaped.get())->errorNumber, ENOENT);
+  EXPECT_EQ(escaped->refCount(), 1u) << "the caller owns the one reference";
+}
+
+TEST_F(ExceptionRoutine, PassesOnARaisedObjectThatIsNoRuntimeException) {
+  try {
+    rt::Object* escaped = CallFunctionWithExceptionHandling(reinterpret_cast<void*>(&raisesAPlainObject), nullptr);
+    rt::RuntimeUnlockObject(escaped);
+    FAIL() << "the object was swallowed";
+  } catch (const rt::Raised& r) {
+    ASSERT_TRUE(r.object());
+    EXPECT_EQ(r.object()->cls(), rt::ObjectClass());
+  }
+}
+
+// ==== the Qt menu bar of the main window ====
+
+class QtMenuBar : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    window_ = Window1::Instance();
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      auto* main = qobject_cast<QMainWindow*>(w);
+      if (main && main->isVisible() && main->windowTitle() == "Pictomere") qtWindow_ = main;
+    }
+    ASSERT_NE(qtWindow_, nullptr) << "the main window is not on screen";
+    bar_ = qtWindow_->findChild<QMenuBar*>();
+    ASSERT_NE(bar_, nullptr);
+  }
+
+  QMenu* menu(const char* name) const { return bar_->findChild<QMenu*>(name); }
+  QAction* action(const char* name) const { return bar_->findChild<QAction*>(name); }
+
+  Ref<rt::Window> window_;
+  QMainWindow* qtWindow_ = nullptr;
+  QMenuBar* bar_ = nullptr;
+};
+
+TEST_F(QtMenuBar, ShowsFileAndEditWithTheirItemsAndShortcuts) {
+  QList<QAction*> menus = bar_->actions();
+  ASSERT_EQ(menus.size(), 2);
+  EXPECT_EQ(menus[0]->text(), "&File");
+  EXPECT_EQ(menus[1]->text(), "&Edit");
+  ASSERT_NE(menus[0]->menu(), nullptr);
+  EXPECT_EQ(menus[0]->menu()->objectName(), "FileMenu");
+  EXPECT_EQ(menus[1]->menu()->objectName(), "EditMenu");
+
+  QList<QAction*> file = menus[0]->menu()->actions();
+  ASSERT_EQ(file.size(), 1);
+  EXPECT_EQ(file[0]->objectName(), "FileQuit");
+  EXPECT_EQ(file[0]->text(), "&Quit");
+  EXPECT_EQ(file[0]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+
+  struct Row {
+    const char* name;  // "" for a separator
+    QKeySequence shortcut;
+  } const rows[] = {
+      {"EditUndo", QKeySequence(Qt::CTRL | Qt::Key_Z)},
+      {"", {}},
+      {"EditCut", QKeySequence(Qt::CTRL | Qt::Key_X)},
+      {"EditCopy", QKeySequence(Qt::CTRL | Qt::Key_C)},
+      {"EditPaste", QKeySequence(Qt::CTRL | Qt::Key_V)},
+      {"EditClear", {}},
+      {"", {}},
+      {"EditSelectAll", QKeySequence(Qt::CTRL | Qt::Key_A)},
+  };
+  QList<QAction*> edit = menus[1]->menu()->actions();
+  ASSERT_EQ(edit.size(), qsizetype(std::size(rows)));
+  int separators = 0;
+  for (qsizetype i = 0; i < edit.size(); ++i) {
+    SCOPED_TRACE(i);
+    const Row& want = rows[i];
+    bool separator = *want.name == '\0';
+    EXPECT_EQ(edit[i]->isSeparator(), separator);
+    separators += edit[i]->isSeparator();
+    if (separator) continue;
+    EXPECT_EQ(edit[i]->objectName(), want.name);
+    EXPECT_EQ(edit[i]->shortcut(), want.shortcut) << edit[i]->shortcut().toString().toStdString();
+  }
+  EXPECT_EQ(separators, 2);
+  EXPECT_EQ(action("EditClear")->text(), "&Delete");
+}
+
+// A text field of its own window with the keyboard focus, the target of the Edit jobs.
+class EditJobs : public QtMenuBar {
+ protected:
+  void SetUp() override {
+    QtMenuBar::SetUp();
+    if (HasFatalFailure()) return;
+    field_ = new QLineEdit;
+    field_->setObjectName("testField");
+    field_->show();
+    field_->activateWindow();
+    field_->setFocus();
+    ASSERT_TRUE(processEventsUntil([&] { return QApplication::focusWidget() == field_; }))
+        << "the text field never got the focus";
+  }
+  void TearDown() override { delete field_; }
+
+  // The Edit menu's enabling as the user would see it when opening the menu.
+  std::map<std::string, bool> enablingOnOpen() {
+    QMenu* edit = menu("EditMenu");
+    edit->popup(qtWindow_->mapToGlobal(QPoint(0, 0)));
+    std::map<std::string, bool> enabled;
+    for (QAction* a : edit->actions()) {
+      if (!a->isSeparator()) enabled[a->objectName().toStdString()] = a->isEnabled();
+    }
+    edit->hide();
+    return enabled;
+  }
+
+  QLineEdit* field_ = nullptr;
+};
+
+TEST_F(EditJobs, SelectAllThenCopyPutsTheFieldsTextOnTheClipboard) {
+  const QString text = QStringLiteral("<img src=\"data:image/png;base64,iVBORw0KGgo=\">");
+  field_->setText(text);
+  field_->deselect();
+  QApplication::clipboard()->setText(QStringLiteral("something else"));
+  action("EditSelectAll")->trigger();
+  EXPECT_EQ(field_->selectedText(), text);
+  action("EditCopy")->trigger();
+  EXPECT_EQ(QApplication::clipboard()->text(), text);
+  EXPECT_EQ(field_->text(), text) << "copying changed the field";
+}
+
+TEST_F(EditJobs, CutDeletePasteAndUndoChangeTheFocusedField) {
+  field_->setText(QStringLiteral("alpha beta"));
+  field_->setSelection(0, 6);  // "alpha "
+  action("EditCut")->trigger();
+  EXPECT_EQ(field_->text(), "beta");
+  EXPECT_EQ(QApplication::clipboard()->text(), "alpha ");
+
+  field_->setSelection(0, 4);
+  action("EditClear")->trigger();
+  EXPECT_EQ(field_->text(), "");
+  EXPECT_EQ(QApplication::clipboard()->text(), "alpha ") << "Delete must not touch the clipboard";
+
+  action("EditPaste")->trigger();
+  EXPECT_EQ(field_->text(), "alpha ");
+
+  action("EditUndo")->trigger();
+  EXPECT_EQ(field_->text(), "");
+}
+
+TEST_F(EditJobs, AJobThatDoesNotApplyDoesNothing) {
+  field_->setText(QStringLiteral("read only"));
+  field_->setReadOnly(true);
+  field_->selectAll();
+  QApplication::clipboard()->setText(QStringLiteral("clipboard"));
+  action("EditCut")->trigger();
+  action("EditPaste")->trigger();
+  action("EditClear")->trigger();
+  EXPECT_EQ(field_->text(), "read only");
+  EXPECT_EQ(QApplication::clipboard()->text(), "clipboard");
+
+  field_->setReadOnly(false);
+  field_->deselect();
+  action("EditCopy")->trigger();  // nothing selected
+  EXPECT_EQ(QApplication::clipboard()->text(), "clipboard");
+}
+
+struct EnablingCase {
+  const char* what;
+  const char* text;
+  bool readOnly;
+  bool selectAll;
+  bool typed;             // the text was typed, so that there is something to undo
+  const char* clipboard;  // nullptr: an empty clipboard
+  std::map<std::string, bool> expected;
+};
+
+class MenuEnabling : public EditJobs, public ::testing::WithParamInterface<EnablingCase> {};
+
+TEST_P(MenuEnabling, ShowsWhichJobsApplyWhenTheMenuOpens) {
+  const EnablingCase& c = GetParam();
+  field_->setText(c.typed ? "" : c.text);
+  if (c.typed) field_->insert(c.text);
+  field_->setReadOnly(c.readOnly);
+  if (c.selectAll)
+    field_->selectAll();
+  else
+    field_->deselect();
+  if (c.clipboard)
+    QApplication::clipboard()->setText(c.clipboard);
+  else
+    QApplication::clipboard()->clear();
+
+  EXPECT_EQ(enablingOnOpen(), c.expected);
+  // Between showings every item is enabled again, so that its shortcut reaches the runtime.
+  for (const char* name : {"EditUndo", "EditCut", "EditCopy", "EditPaste", "EditClear", "EditSelectAll"}) {
+    EXPECT_TRUE(action(name)->isEnabled()) << name;
+  }
+}
+
+std::map<std::string, bool> enabling(bool undo, bool cut, bool copy, bool paste, bool clear, bool selectAll) {
+  return {{"EditUndo", undo},   {"EditCut", cut},     {"EditCopy", copy},
+          {"EditPaste", paste}, {"EditClear", clear}, {"EditSelectAll", selectAll}};
+}
+
+INSTANTIATE_TEST_SUITE_P(QtMenuBar, MenuEnabling,
+                         ::testing::Values(EnablingCase{"EmptyField", "", false, false, false, nullptr,
+                                                        enabling(false, false, false, false, false, false)},
+                                           EnablingCase{"TextNoSelection", "abc", false, false, false, nullptr,
+                                                        enabling(false, false, false, false, false, true)},
+                                           EnablingCase{"TextSelected", "abc", false, true, false, nullptr,
+                                                        enabling(false, true, true, false, true, true)},
+                                           EnablingCase{"ClipboardHasText", "abc", false, false, false, "x",
+                                                        enabling(false, false, false, true, false, true)},
+                                           EnablingCase{"Typed", "abc", false, false, true, nullptr,
+                                                        enabling(true, false, false, false, false, true)},
+                                           EnablingCase{"ReadOnlySelected", "abc", true, true, false, "x",
+                                                        enabling(false, false, true, false, false, true)}),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication qt(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  ::testing::AddGlobalTestEnvironment(new StartUp);
+  return RUN_ALL_TESTS();
+}
