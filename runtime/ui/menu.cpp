@@ -6,6 +6,7 @@
 #include "runtime/core/builder.h"
 #include "runtime/core/exceptions.h"
 #include "runtime/ui/application.h"
+#include "runtime/ui/control_classes.h"
 #include "runtime/ui/edit_target.h"
 #include "runtime/ui/lifecycle_internal.h"
 #include "runtime/ui/menu_qt.h"
@@ -257,8 +258,6 @@ QKeySequence ShortcutFromText(const String& text) {
   s.replace(QStringLiteral("Option+"), QStringLiteral("Alt+"), Qt::CaseInsensitive);
   return QKeySequence(s);
 }
-
-static QString qtext(const String& s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
 
 void FillQtMenu(QMenu* menu, MenuItem* parent, const MenuChoice& choose) {
   for (auto& child : parent->children) {

@@ -13,6 +13,7 @@
 #include "runtime/core/exceptions.h"
 #include "runtime/ui/application.h"
 #include "runtime/ui/control.h"
+#include "runtime/ui/control_classes.h"
 #include "runtime/ui/dispatch.h"
 #include "runtime/ui/edit_target.h"
 #include "runtime/ui/lifecycle_internal.h"
@@ -32,8 +33,6 @@ Window* win(Object* o) {
 void raiseEvent(Window* w, size_t index) {
   if (Code h = RuntimeEventHandler(w, index)) as<void(Object*)>(h)(w);
 }
-
-QString qtext(const String& s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
 
 }  // namespace
 
