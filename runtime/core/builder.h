@@ -38,7 +38,7 @@ struct ClassSpec {
   ExitRoutine exit = nullptr;
 };
 
-Class* BuildClass(const ClassSpec& spec);
+Class* BuildClass(const ClassSpec& description);
 
 template <class T>
 Object* ConstructNative(void* memory) {

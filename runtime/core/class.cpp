@@ -132,23 +132,23 @@ void StringIntrospectionSetValue(Object* o, int32_t field, const Value& v) {
 
 // ---- the runtime's own class registrations ----
 
-Class* BuildClass(const ClassSpec& spec) {
-  Class* super = spec.super;
+Class* BuildClass(const ClassSpec& description) {
+  Class* super = description.super;
   size_t superSlots = super ? super->vtableLength : 0;
-  Class* c = RuntimeNewClass(super, (super ? super->members.size() : 0) + spec.operations.size(), 0,
-                             (super ? super->events.size() : 0) + spec.events.size(), 0,
-                             (super ? super->properties.size() : 0) + spec.properties.size(), 1);
-  c->name = String(spec.name);
-  if (spec.construct) {
-    c->construct = spec.construct;
-    c->nativeSize = spec.nativeSize;
-    c->instanceSize = spec.nativeSize;
+  Class* c = RuntimeNewClass(super, (super ? super->members.size() : 0) + description.operations.size(), 0,
+                             (super ? super->events.size() : 0) + description.events.size(), 0,
+                             (super ? super->properties.size() : 0) + description.properties.size(), 1);
+  c->name = String(description.name);
+  if (description.construct) {
+    c->construct = description.construct;
+    c->nativeSize = description.nativeSize;
+    c->instanceSize = description.nativeSize;
   }
-  if (spec.exit) c->exit = spec.exit;
-  c->vtableLength = superSlots + spec.operations.size();
+  if (description.exit) c->exit = description.exit;
+  c->vtableLength = superSlots + description.operations.size();
   c->vtable = RuntimeNewVtable(c->vtableLength);
   for (size_t i = 0; i < superSlots; ++i) c->vtable[i] = super->vtable[i];
-  for (const SlotSpec& o : spec.overrides) {
+  for (const SlotSpec& o : description.overrides) {
     for (size_t i = superSlots; i-- > 0;) {
       if (c->vtable[i].name == o.name) {
         c->vtable[i].code = o.code;
@@ -157,21 +157,21 @@ Class* BuildClass(const ClassSpec& spec) {
     }
   }
   size_t member = super ? super->members.size() : 0;
-  for (size_t i = 0; i < spec.operations.size(); ++i) {
-    c->vtable[superSlots + i] = Slot{String(spec.operations[i].name), spec.operations[i].code};
+  for (size_t i = 0; i < description.operations.size(); ++i) {
+    c->vtable[superSlots + i] = Slot{String(description.operations[i].name), description.operations[i].code};
     MemberRecord& m = c->members[member + i];
-    m.name = String(spec.operations[i].name);
+    m.name = String(description.operations[i].name);
     m.flags = kMemberPublic;
-    m.code = spec.operations[i].code;
+    m.code = description.operations[i].code;
     RuntimeAllocateAttributeTable(m, 1)[0] = Attribute{String("__Scope"), String("Public"), true};
   }
   size_t event = super ? super->events.size() : 0;
-  for (size_t i = 0; i < spec.events.size(); ++i) {
-    c->events[event + i] = EventRecord{String(spec.events[i].name), String(spec.events[i].signature), nullptr};
+  for (size_t i = 0; i < description.events.size(); ++i) {
+    c->events[event + i] = EventRecord{String(description.events[i].name), String(description.events[i].signature), nullptr};
   }
   size_t property = super ? super->properties.size() : 0;
-  for (size_t i = 0; i < spec.properties.size(); ++i) {
-    const PropertySpec& p = spec.properties[i];
+  for (size_t i = 0; i < description.properties.size(); ++i) {
+    const PropertySpec& p = description.properties[i];
     PropertyRecord& r = c->properties[property + i];
     r.name = String(p.name);
     r.type = String(p.type);

@@ -151,41 +151,65 @@ Class* TextOutputStream::Lookup() {
   return c;
 }
 
+namespace {
+
+// Where a chain of links ends: the path itself when it is no link. A link to nothing yet
+// names the file to create.
+std::string followLinks(std::string path) {
+  for (int hops = 0; hops < 40; ++hops) {
+    char target[PATH_MAX];
+    ssize_t n = ::readlink(path.c_str(), target, sizeof target - 1);
+    if (n < 0) return path;
+    std::string next(target, size_t(n));
+    if (next.empty() || next[0] != '/') {
+      std::string::size_type slash = path.rfind('/');
+      next = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + next;
+    }
+    path = next;
+  }
+  return path;
+}
+
+}  // namespace
+
 Ref<TextOutputStream> TextOutputStreamCreate(Object* file) {
   FolderItem* f = fileOf(file);
-  std::string path = f->path.str();
+  // Through a link, the page is the file it links to: that file is written, the link stays.
+  std::string path = followLinks(f->path.str());
   auto s = NewObject<TextOutputStream>(TextOutputStream::Lookup());
   s->path = f->path;
   struct stat st;
   bool exists = ::stat(path.c_str(), &st) == 0;
-  struct stat link;
-  bool dangling = !exists && ::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode);
   if (exists && S_ISDIR(st.st_mode)) fail(f, EISDIR, f->path);
-  if ((exists && !S_ISREG(st.st_mode)) || dangling) {
-    // A device or a pipe: there is nothing to keep, so write in place; without waiting, so
-    // that a pipe nobody reads cannot freeze the program. A link to nothing yet: create what
-    // it names.
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666);
+  auto writeInPlace = [&](int flags) {
+    // Opened without waiting, so that a pipe nobody reads cannot freeze the program.
+    int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NONBLOCK | flags, 0666);
     if (fd < 0) fail(f, errno, f->path);
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     s->fd = fd;
-    s->writePath = f->path;
+    s->writePath = String(path);
     f->lastErrorCode = 0;
+  };
+  if (exists && !S_ISREG(st.st_mode)) {
+    writeInPlace(0);  // a device or a pipe: there is nothing to keep
     return s;
   }
   if (exists && ::access(path.c_str(), W_OK) != 0) fail(f, errno, f->path);  // a file we may not change
-  if (exists) {
-    // Through a link, the page is the file it links to: that file is replaced, the link stays.
-    char resolved[PATH_MAX];
-    if (::realpath(path.c_str(), resolved)) path = resolved;
-  }
   // Write beside the target, in the same folder, so that the final move is one rename.
   std::string::size_type slash = path.rfind('/');
   std::string folder = slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
   std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
   std::string temp = folder + (folder == "/" ? "" : "/") + "." + name + ".saving-XXXXXX";
   int fd = ::mkstemp(temp.data());
-  if (fd < 0) fail(f, errno, f->path);
+  if (fd < 0) {
+    // A page the user may change in a folder they may not: the only way to save it is in
+    // place, as every editor does there.
+    if (exists && (errno == EACCES || errno == EPERM)) {
+      writeInPlace(0);
+      return s;
+    }
+    fail(f, errno, f->path);
+  }
   ::fcntl(fd, F_SETFD, FD_CLOEXEC);
   mode_t mode;
   if (exists) {

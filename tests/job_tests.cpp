@@ -1,0 +1,695 @@
+// The main job as the user does it: choose the image kind, open a file, read the element
+// and its preview, copy it, save it as a page, follow the links; and what the window keeps
+// when a file cannot be read or a page cannot be written. Real files in a temporary folder,
+// the real dialogs answered by a timer, the real clipboard, URL openings caught.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QObject>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "window_harness.h"
+
+using namespace harness;
+
+namespace {
+
+const char* const kKinds[] = {"png", "jpg", "gif", "bmp"};  // by index in the set
+
+const std::string kPageHead = "<html><head><title>My Image</title></head><body>";
+const std::string kPageFoot = "</body></html>\n";
+
+std::string clipboardText() { return QGuiApplication::clipboard()->text().toStdString(); }
+
+// Catches what the program hands to the desktop to open, instead of a mail program or a
+// browser.
+class UrlCatcher : public QObject {
+  Q_OBJECT
+ public:
+  UrlCatcher() {
+    QDesktopServices::setUrlHandler(QStringLiteral("mailto"), this, "open");
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "open");
+  }
+  ~UrlCatcher() override {
+    QDesktopServices::unsetUrlHandler(QStringLiteral("mailto"));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+  }
+  Q_INVOKABLE void open(const QUrl& url) { opened.push_back(url.toString().toStdString()); }
+  std::vector<std::string> opened;
+};
+
+class Job : public ::testing::Test {
+ public:
+  void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
+
+  QString path(const QString& name) const { return dir_.filePath(name); }
+  QString writeFile(const QString& name, const QByteArray& bytes) {
+    QString p = path(name);
+    EXPECT_TRUE(WriteAll(p, bytes)) << p.toStdString();
+    return p;
+  }
+  // What the folder holds, hidden files included, by name.
+  std::vector<std::string> entries() const {
+    std::vector<std::string> names;
+    const QStringList found =
+        QDir(dir_.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QString& name : found) names.push_back(name.toStdString());
+    return names;
+  }
+
+ protected:
+  // Chooses the image kind as the user does, by clicking its radio button.
+  void choose(int32_t index) {
+    ButtonWidget(Radio(index).get())->click();
+    ASSERT_EQ(KindOfImage(), kKinds[index]);
+  }
+
+  // The Open button's handler, through the window's table, the dialog answered with `file`.
+  void open(const QString& file) {
+    Dialogs dialogs;
+    dialogs.then(OpenFile(file));
+    Press(Window1::kPushButton1_Action, Window1::kPushButton1);
+    EXPECT_DIALOGS_DONE(dialogs);
+  }
+
+  // Makes the window hold the element of `bytes` of the chosen kind; returns that element.
+  std::string convert(const QByteArray& bytes, int32_t kind = 0, const QString& name = QStringLiteral("image.bin")) {
+    choose(kind);
+    open(writeFile(name, bytes));
+    std::string element = Element(bytes, kKinds[kind]);
+    EXPECT_EQ(TextAreaText(), element);
+    return element;
+  }
+
+  QTemporaryDir dir_;
+};
+
+}  // namespace
+
+// ---- converting a file ----
+
+TEST_F(Job, OpenedFileBecomesItsElementWithPreviewAndCopySaveEnabled) {
+  choose(1);
+  QByteArray bytes = SomeBytes(1234, 1);
+  QString file = writeFile(QStringLiteral("my photo.jpg"), bytes);
+  int64_t before = rt::RuntimeLiveObjectCount();
+
+  Dialogs dialogs;
+  dialogs.then(OpenFile(file));
+  Click(Window1::kPushButton1);
+  EXPECT_DIALOGS_DONE(dialogs);
+
+  std::string element = "<img src=\"data:image/jpg;base64," + bytes.toBase64().toStdString() + "\">";
+  EXPECT_EQ(TextAreaText(), element);
+  EXPECT_EQ(PreviewText(), element.substr(0, 500));
+  EXPECT_TRUE(Enabled(Window1::kPushButton2));
+  EXPECT_TRUE(Enabled(Window1::kPushButton3));
+  EXPECT_TRUE(ButtonWidget(Get(Window1::kPushButton2).get())->isEnabled());
+  EXPECT_TRUE(ButtonWidget(Get(Window1::kPushButton3).get())->isEnabled());
+  EXPECT_EQ(rt::RuntimeLiveObjectCount(), before) << "the conversion left objects behind";
+}
+
+// Each member of the set names its kind in the element of the next conversion.
+TEST_F(Job, ElementNamesTheKindChosen) {
+  for (int32_t kind : {0, 1, 2, 3}) {
+    SCOPED_TRACE(kKinds[kind]);
+    QByteArray bytes = SomeBytes(40 + kind, uint32_t(kind));
+    convert(bytes, kind);
+    for (int32_t other : {0, 1, 2, 3}) EXPECT_EQ(rt::RadioButtonValueGet(Radio(other).get(), 0), other == kind);
+  }
+}
+
+// The kind handler, called as the window's method with each member, sets the kind by the
+// member's index.
+TEST_F(Job, KindHandlerSetsTheKindByTheMembersIndex) {
+  for (int32_t index : {3, 1, 2, 0}) {
+    rt::Ref<rt::RadioButton> member = Radio(index);
+    rt::CallVirtual(Win(), Window1::kRadioButton1_Action, static_cast<rt::Object*>(member.get()));
+    EXPECT_EQ(KindOfImage(), kKinds[index]);
+  }
+}
+
+TEST_F(Job, EmptyFileGivesAnEmptySourceAndEnablesCopyAndSave) {
+  QByteArray nothing;
+  std::string element = convert(nothing, 0, QStringLiteral("empty.png"));
+  EXPECT_EQ(element, "<img src=\"data:image/png;base64,\">");
+  EXPECT_EQ(TextAreaText(), "<img src=\"data:image/png;base64,\">");
+  EXPECT_EQ(PreviewText(), "<img src=\"data:image/png;base64,\">");
+  EXPECT_TRUE(Enabled(Window1::kPushButton2));
+  EXPECT_TRUE(Enabled(Window1::kPushButton3));
+}
+
+// The preview shows the first 500 characters. An element of 34 characters around its Base64
+// text grows in steps of four: 348 bytes make 498 characters, shown whole; 349 bytes make
+// 502, shown without the closing quote and bracket.
+TEST_F(Job, PreviewShowsTheFirst500Characters) {
+  struct Case {
+    int bytes;
+    size_t elementLength;
+    bool whole;
+  };
+  const Case cases[] = {{0, 34, true},     {1, 38, true},     {347, 498, true},   {348, 498, true},
+                        {349, 502, false}, {350, 502, false}, {3000, 4034, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.bytes) + " bytes");
+    std::string element = convert(SomeBytes(c.bytes, uint32_t(c.bytes)));
+    ASSERT_EQ(element.size(), c.elementLength);
+    std::string preview = PreviewText();
+    EXPECT_EQ(preview, element.substr(0, 500));
+    EXPECT_EQ(preview == element, c.whole);
+    if (!c.whole) {
+      EXPECT_EQ(preview.size(), 500u);
+      EXPECT_NE(preview.back(), '>');
+    }
+  }
+}
+
+TEST_F(Job, CancelledOpenLeavesPleaseWaitAndChangesNothingElse) {
+  std::string element = convert(SomeBytes(100, 9), 2);
+  int64_t before = rt::RuntimeLiveObjectCount();
+
+  Dialogs dialogs;
+  dialogs.then(CancelFileDialog());
+  Click(Window1::kPushButton1);
+  EXPECT_DIALOGS_DONE(dialogs);
+
+  EXPECT_EQ(PreviewText(), "Please Wait...");
+  EXPECT_EQ(TextAreaText(), element);
+  EXPECT_EQ(KindOfImage(), "gif");
+  EXPECT_TRUE(Enabled(Window1::kPushButton2));
+  EXPECT_TRUE(Enabled(Window1::kPushButton3));
+  EXPECT_EQ(rt::RuntimeLiveObjectCount(), before);
+}
+
+TEST_F(Job, KindChangedAfterAConversionChangesNeitherElementNorPreview) {
+  std::string element = convert(SomeBytes(600, 4), 0);
+  std::string preview = PreviewText();
+  choose(3);
+  EXPECT_EQ(TextAreaText(), element);
+  EXPECT_EQ(PreviewText(), preview);
+  // The next conversion takes the new kind.
+  QByteArray next = SomeBytes(10, 5);
+  open(writeFile(QStringLiteral("next.bmp"), next));
+  EXPECT_EQ(TextAreaText(), Element(next, "bmp"));
+}
+
+TEST_F(Job, SecondConversionReplacesTheFirst) {
+  convert(SomeBytes(2000, 6), 0, QStringLiteral("first.png"));
+  int64_t strings = rt::RuntimeLiveStringCount();
+  QByteArray second = SomeBytes(20, 7);
+  open(writeFile(QStringLiteral("second.png"), second));
+  EXPECT_EQ(TextAreaText(), Element(second, "png"));
+  EXPECT_EQ(PreviewText(), Element(second, "png"));
+  // The first element and its preview were let go of, not kept beside the second.
+  EXPECT_LE(rt::RuntimeLiveStringCount(), strings);
+}
+
+// ---- copying ----
+
+// Copy puts exactly the element on the clipboard, also a multi-megabyte one, and leaves the
+// whole text selected.
+TEST_F(Job, CopyPutsExactlyTheElementOnTheClipboard) {
+  for (qsizetype size : {qsizetype(10), qsizetype(3) << 20}) {
+    SCOPED_TRACE(std::to_string(size) + " bytes");
+    std::string element = convert(SomeBytes(size, 8), 1);
+    QGuiApplication::clipboard()->setText(QStringLiteral("something else"));
+    int64_t before = rt::RuntimeLiveObjectCount();
+
+    Click(Window1::kPushButton3);
+
+    EXPECT_TRUE(clipboardText() == element)
+        << "the clipboard holds " << clipboardText().size() << " characters, the element " << element.size();
+    auto* area = static_cast<rt::TextEdit*>(Get(Window1::kTextArea1).get());
+    EXPECT_EQ(area->selectionStart, 0u);
+    EXPECT_EQ(area->selectionEnd, element.size());
+    EXPECT_EQ(rt::RuntimeLiveObjectCount(), before);
+  }
+}
+
+// ---- saving ----
+
+TEST_F(Job, SaveWritesThePageAndOffersTheDefaultNameEveryTime) {
+  std::string element = convert(SomeBytes(700, 10), 0);
+  const std::string page = kPageHead + element + kPageFoot;
+  int64_t before = rt::RuntimeLiveObjectCount();
+
+  QString offered;
+  {
+    Dialogs dialogs;
+    dialogs.then(SaveAs(path(QStringLiteral("my page.html")), &offered));
+    Click(Window1::kPushButton2);
+    EXPECT_DIALOGS_DONE(dialogs);
+  }
+  EXPECT_EQ(offered, QStringLiteral("imagehtmlfile.html"));
+  EXPECT_EQ(ReadAll(path(QStringLiteral("my page.html"))).toStdString(), page);
+  EXPECT_EQ(rt::RuntimeLiveObjectCount(), before);
+
+  // Saved once under another name, the dialog still offers the default name; taken as
+  // offered, the page goes into the folder the last dialog ended in.
+  offered.clear();
+  {
+    Dialogs dialogs;
+    dialogs.then(SaveOffered(&offered));
+    Click(Window1::kPushButton2);
+    EXPECT_DIALOGS_DONE(dialogs);
+  }
+  EXPECT_EQ(offered, QStringLiteral("imagehtmlfile.html"));
+  EXPECT_EQ(ReadAll(path(QStringLiteral("imagehtmlfile.html"))).toStdString(), page);
+  EXPECT_EQ(entries(), (std::vector<std::string>{"image.bin", "imagehtmlfile.html", "my page.html"}));
+}
+
+TEST_F(Job, CancelledSaveCreatesNoFile) {
+  std::string element = convert(SomeBytes(50, 11), 0);
+  std::vector<std::string> was = entries();
+  Dialogs dialogs;
+  dialogs.then(CancelFileDialog());
+  Click(Window1::kPushButton2);
+  EXPECT_DIALOGS_DONE(dialogs);
+  EXPECT_EQ(entries(), was);
+  EXPECT_EQ(TextAreaText(), element);
+}
+
+// The dialog asks before it replaces a page; answered Yes, the new page takes the old one's
+// place and keeps its permissions.
+TEST_F(Job, ReplacingAnExistingPageWritesTheNewOne) {
+  std::string element = convert(SomeBytes(900, 12), 2);
+  QString target = writeFile(QStringLiteral("imagehtmlfile.html"), "an old page\n");
+  ASSERT_EQ(::chmod(target.toLocal8Bit().constData(), 0640), 0);
+
+  QString question;
+  Dialogs dialogs;
+  dialogs.then(SaveAs(target)).then(ConfirmReplace(&question));
+  Click(Window1::kPushButton2);
+  EXPECT_DIALOGS_DONE(dialogs);
+
+  EXPECT_TRUE(question.contains(QStringLiteral("imagehtmlfile.html"))) << question.toStdString();
+  EXPECT_EQ(ReadAll(target).toStdString(), kPageHead + element + kPageFoot);
+  struct stat st {};
+  ASSERT_EQ(::stat(target.toLocal8Bit().constData(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u) << "the replaced page lost its permissions";
+  EXPECT_EQ(entries(), (std::vector<std::string>{"image.bin", "imagehtmlfile.html"}));
+}
+
+// ---- the links ----
+
+TEST_F(Job, EachLinkOpensItsAddressOnce) {
+  struct Link {
+    const char* label;
+    Accessor<rt::Label> accessor;
+    rt::SlotId<Window1::MouseDown> handler;
+    const char* url;
+  };
+  const Link links[] = {
+      {"Label2", Window1::kLabel2, Window1::kLabel2_MouseDown, "mailto:support@pictomere.example"},
+      {"Label3", Window1::kLabel3, Window1::kLabel3_MouseDown, "https://www.pictomere.example"},
+      {"Label4", Window1::kLabel4, Window1::kLabel4_MouseDown,
+       "https://tutorials.pictomere-learning.example/embedding-images/"},
+  };
+  for (const Link& link : links) {
+    SCOPED_TRACE(link.label);
+    int64_t before = rt::RuntimeLiveObjectCount();
+    {
+      UrlCatcher catcher;
+      rt::Ref<rt::Label> label = Get(link.accessor);
+      bool result = rt::CallVirtual(Win(), link.handler, static_cast<rt::Object*>(label.get()), 3, 4);
+      EXPECT_FALSE(result);
+      EXPECT_EQ(catcher.opened, std::vector<std::string>{link.url});
+    }
+    {
+      // Pressed with the mouse.
+      UrlCatcher catcher;
+      QWidget* widget = WidgetOf(Get(link.accessor).get());
+      QTest::mouseClick(widget, Qt::RightButton, {}, QPoint(5, 5));
+      EXPECT_TRUE(catcher.opened.empty()) << "the right button followed the link";
+      QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(5, 5));
+      EXPECT_EQ(catcher.opened, std::vector<std::string>{link.url});
+    }
+    EXPECT_EQ(rt::RuntimeLiveObjectCount(), before);
+  }
+}
+
+// With no program on the system to open an address, the press is reported as a
+// RuntimeException that names the address, and the window goes on as it was.
+TEST_F(Job, LinkNobodyCanOpenIsReported) {
+  std::string element = convert(SomeBytes(30, 21), 0);
+  QObject nobody;  // takes the address but has no way to open it
+  QDesktopServices::setUrlHandler(QStringLiteral("mailto"), &nobody, "noSuchMethod");
+  int64_t before = rt::RuntimeLiveObjectCount();
+
+  QString report;
+  Dialogs dialogs;
+  dialogs.then(ErrorReport(&report));
+  QTest::mouseClick(WidgetOf(Get(Window1::kLabel2).get()), Qt::LeftButton, {}, QPoint(5, 5));
+  EXPECT_DIALOGS_DONE(dialogs);
+  QDesktopServices::unsetUrlHandler(QStringLiteral("mailto"));
+
+  EXPECT_TRUE(report.contains(QStringLiteral("RuntimeException"))) << report.toStdString();
+  EXPECT_TRUE(report.contains(QStringLiteral("mailto:support@pictomere.example"))) << report.toStdString();
+  EXPECT_EQ(TextAreaText(), element);
+  EXPECT_EQ(rt::RuntimeLiveObjectCount(), before);
+}
+
+// ---- a file that cannot be read ----
+
+namespace {
+
+// A socket lying in the folder: it can be chosen as a file, but not opened, even by root.
+QString makeSocket(const QString& p) {
+  int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  QByteArray bytes = p.toLocal8Bit();
+  std::memcpy(address.sun_path, bytes.constData(), size_t(bytes.size()));
+  EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0) << std::strerror(errno);
+  ::close(fd);
+  return p;
+}
+
+}  // namespace
+
+// The runtime's report names the class, the error and the file; the window keeps the element
+// it had, and Copy still copies it.
+TEST_F(Job, UnreadableFileIsReportedAndTheWindowKeepsItsElement) {
+  struct Case {
+    const char* what;
+    int error;
+    std::function<QString(Job&)> make;               // the file the user chooses
+    std::function<void(const QString&)> whenChosen;  // what happens to it before it is read
+  };
+  const Case cases[] = {
+      {"a socket", ENXIO, [](Job& j) { return makeSocket(j.path(QStringLiteral("socket"))); }, {}},
+      {"a file removed after it was chosen", ENOENT,
+       [](Job& j) { return j.writeFile(QStringLiteral("going.png"), "bytes"); },
+       [](const QString& p) { QFile::remove(p); }},
+      {"a file replaced by a folder after it was chosen", EISDIR,
+       [](Job& j) { return j.writeFile(QStringLiteral("folder.png"), "bytes"); },
+       [](const QString& p) {
+         QFile::remove(p);
+         QDir().mkdir(p);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string element = convert(SomeBytes(300, 13), 1);
+    QString chosen = c.make(*this);
+    int64_t before = rt::RuntimeLiveObjectCount();
+
+    QString report;
+    Dialogs dialogs;
+    dialogs
+        .then(OpenFile(chosen,
+                       c.whenChosen ? std::function<void()>([&] { c.whenChosen(chosen); }) : std::function<void()>()))
+        .then(ErrorReport(&report));
+    Click(Window1::kPushButton1);
+    EXPECT_DIALOGS_DONE(dialogs);
+
+    EXPECT_TRUE(report.contains(QStringLiteral("IOException"))) << report.toStdString();
+    EXPECT_TRUE(report.contains(QStringLiteral("Error number %1").arg(c.error))) << report.toStdString();
+    EXPECT_TRUE(report.contains(chosen)) << report.toStdString();
+    EXPECT_EQ(TextAreaText(), element);
+    EXPECT_TRUE(Enabled(Window1::kPushButton2));
+    EXPECT_TRUE(Enabled(Window1::kPushButton3));
+    EXPECT_EQ(rt::RuntimeLiveObjectCount(), before) << "the failed conversion left objects behind";
+
+    Click(Window1::kPushButton3);
+    EXPECT_TRUE(clipboardText() == element) << "Copy no longer copies the element";
+  }
+}
+
+// The one read takes a 32-bit count: a file of 2 GiB or more is refused before anything is
+// read, and the window, its buttons and the clipboard stay as they were.
+TEST_F(Job, FileOf2GiBIsRefusedWithEFBIG) {
+  std::string element = convert(SomeBytes(30, 14), 0);
+  Click(Window1::kPushButton3);
+  ASSERT_EQ(clipboardText(), element);
+
+  QString huge = path(QStringLiteral("huge.png"));
+  {
+    QFile f(huge);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(f.resize(qint64(1) << 31)) << "the folder cannot hold a sparse file of 2 GiB";
+  }
+  int64_t before = rt::RuntimeLiveObjectCount();
+  rt::Ref<rt::Object> raised = RaisedBy([&] { open(huge); });
+  EXPECT_EQ(ClassName(raised), "IOException");
+  EXPECT_EQ(ErrorNumber(raised), EFBIG);
+  raised = nullptr;
+  EXPECT_EQ(TextAreaText(), element);
+  EXPECT_TRUE(Enabled(Window1::kPushButton2));
+  EXPECT_TRUE(Enabled(Window1::kPushButton3));
+  EXPECT_EQ(clipboardText(), element);
+  EXPECT_EQ(rt::RuntimeLiveObjectCount(), before);
+}
+
+// ---- a page that cannot be written ----
+
+TEST_F(Job, SaveWhereNoFileCanBeMadeIsReportedAndCreatesNothing) {
+  std::string element = convert(SomeBytes(64, 15), 0);
+  writeFile(QStringLiteral("plain file"), "not a folder");
+  struct Case {
+    const char* what;
+    QString target;
+    int error;
+  };
+  const Case cases[] = {
+      {"a folder that does not exist", path(QStringLiteral("no such folder/page.html")), ENOENT},
+      {"a folder that is a file", path(QStringLiteral("plain file/page.html")), ENOTDIR},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> was = entries();
+    int64_t before = rt::RuntimeLiveObjectCount();
+
+    QString report;
+    Dialogs dialogs;
+    dialogs.then(SaveAs(c.target)).then(ErrorReport(&report));
+    Click(Window1::kPushButton2);
+    EXPECT_DIALOGS_DONE(dialogs);
+
+    EXPECT_TRUE(report.contains(QStringLiteral("IOException"))) << report.toStdString();
+    EXPECT_TRUE(report.contains(QStringLiteral("Error number %1").arg(c.error))) << report.toStdString();
+    EXPECT_TRUE(report.contains(c.target)) << report.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(c.target));
+    EXPECT_EQ(entries(), was);
+    EXPECT_EQ(TextAreaText(), element);
+    EXPECT_EQ(rt::RuntimeLiveObjectCount(), before);
+  }
+}
+
+// A full disk: written in place on the device, the failure is raised and no file is left
+// beside it.
+TEST_F(Job, SaveToAFullDeviceRaisesAndLeavesNothingBehind) {
+  if (!QFileInfo::exists(QStringLiteral("/dev/full"))) GTEST_SKIP() << "this system has no /dev/full";
+  convert(SomeBytes(64, 16), 0);
+  auto devices = [] {
+    return QDir(QStringLiteral("/dev"))
+        .entryList(QDir::AllEntries | QDir::Hidden | QDir::System)
+        .join(u' ')
+        .toStdString();
+  };
+  std::string devBefore = devices();
+  rt::Ref<rt::Object> raised = RaisedBy([&] {
+    Dialogs dialogs;
+    dialogs.then(SaveAs(QStringLiteral("/dev/full"))).then(ConfirmReplace());
+    Press(Window1::kPushButton2_Action, Window1::kPushButton2);
+    EXPECT_DIALOGS_DONE(dialogs);
+  });
+  EXPECT_EQ(ClassName(raised), "IOException");
+  EXPECT_EQ(ErrorNumber(raised), ENOSPC);
+  EXPECT_EQ(devices(), devBefore);
+  EXPECT_EQ(entries(), std::vector<std::string>{"image.bin"});
+}
+
+namespace {
+
+// Makes every write past `bytes` fail with EFBIG while it lives (root included), as a full
+// disk or a quota would.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &was_);
+    oldSignal_ = ::signal(SIGXFSZ, SIG_IGN);
+    rlimit lower = was_;
+    lower.rlim_cur = bytes;
+    ok_ = ::setrlimit(RLIMIT_FSIZE, &lower) == 0;
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &was_);
+    ::signal(SIGXFSZ, oldSignal_);
+  }
+  bool ok() const { return ok_; }
+
+ private:
+  rlimit was_{};
+  sighandler_t oldSignal_;
+  bool ok_ = false;
+};
+
+}  // namespace
+
+namespace {
+
+// Saves the page to `chosen` with every write past 64 KiB failing, as on a full disk;
+// returns what the save raised.
+rt::Ref<rt::Object> saveOnAFullDisk(const QString& chosen, bool replacing) {
+  FileSizeLimit limit(64 * 1024);
+  EXPECT_TRUE(limit.ok());
+  return RaisedBy([&] {
+    Dialogs dialogs;
+    dialogs.then(SaveAs(chosen));
+    if (replacing) dialogs.then(ConfirmReplace());
+    Press(Window1::kPushButton2_Action, Window1::kPushButton2);
+    EXPECT_DIALOGS_DONE(dialogs);
+  });
+}
+
+}  // namespace
+
+// A save that fails halfway leaves no half-written page: over an existing page the old one
+// stays byte for byte; as a new page nothing is left that could pass for the saved page.
+// Either way no temporary file stays behind.
+TEST_F(Job, FailedSaveLeavesTheOldPageAndNoHalfWrittenFile) {
+  convert(SomeBytes(200000, 17), 0);
+  const QByteArray oldPage = "<html><body>the page the user had</body></html>\n";
+  for (bool existing : {true, false}) {
+    SCOPED_TRACE(existing ? "over an existing page" : "as a new page");
+    QString chosen = path(QStringLiteral("imagehtmlfile.html"));
+    QFile::remove(chosen);
+    if (existing) writeFile(QStringLiteral("imagehtmlfile.html"), oldPage);
+    std::vector<std::string> was = entries();
+
+    rt::Ref<rt::Object> raised = saveOnAFullDisk(chosen, existing);
+    EXPECT_EQ(ClassName(raised), "IOException");
+    EXPECT_EQ(ErrorNumber(raised), EFBIG);
+    if (existing) {
+      EXPECT_EQ(ReadAll(chosen), oldPage);
+    }
+    EXPECT_EQ(entries(), was) << "a half-written file was left in the folder";
+  }
+}
+
+// The same through a link to a page not made yet: the failed save must not leave a
+// half-written page where the link points.
+TEST_F(Job, FailedSaveThroughALinkToNothingYetLeavesNoHalfWrittenPage) {
+  convert(SomeBytes(200000, 20), 0);
+  QString chosen = path(QStringLiteral("imagehtmlfile.html"));
+  QString linked = path(QStringLiteral("linked page.html"));
+  ASSERT_TRUE(QFile::link(linked, chosen));
+  std::vector<std::string> was = entries();
+
+  rt::Ref<rt::Object> raised = saveOnAFullDisk(chosen, false);
+  EXPECT_EQ(ClassName(raised), "IOException");
+  EXPECT_EQ(ErrorNumber(raised), EFBIG);
+  EXPECT_FALSE(QFileInfo::exists(linked))
+      << "a half-written page of " << QFileInfo(linked).size() << " bytes was left where the link points";
+  EXPECT_EQ(entries(), was);
+}
+
+namespace {
+
+// Watches the test's own thread while a handler runs. Should the thread be found waiting in
+// the kernel for the other end of a named pipe, it opens the reading end so that the test
+// still ends, and records that it had to.
+class PipeRescuer {
+ public:
+  explicit PipeRescuer(const QString& pipe)
+      : path_(pipe.toStdString()), tid_(::gettid()), thread_([this] { watch(); }) {}
+  ~PipeRescuer() {
+    stop_ = true;
+    thread_.join();
+    if (fd_ >= 0) ::close(fd_);
+  }
+  bool rescued() const { return rescued_; }
+
+ private:
+  void watch() {
+    const std::string wchan = "/proc/self/task/" + std::to_string(tid_) + "/wchan";
+    while (!stop_) {
+      std::string where;
+      std::ifstream(wchan) >> where;
+      if (where == "wait_for_partner") {
+        rescued_ = true;
+        fd_ = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK);
+        return;
+      }
+      std::this_thread::yield();
+    }
+  }
+
+  std::string path_;
+  pid_t tid_;
+  std::atomic<bool> stop_{false}, rescued_{false};
+  int fd_ = -1;
+  std::thread thread_;
+};
+
+}  // namespace
+
+// A named pipe chosen as the page: with nobody reading from it, the save must not wait for a
+// reader, which would freeze the whole program; it fails with an IOException instead.
+TEST_F(Job, SaveToAPipeNobodyReadsDoesNotWait) {
+  convert(SomeBytes(64, 18), 0);
+  QString pipe = path(QStringLiteral("pipe.html"));
+  ASSERT_EQ(::mkfifo(pipe.toLocal8Bit().constData(), 0644), 0);
+
+  rt::Ref<rt::Object> raised;
+  bool rescued = false;
+  {
+    PipeRescuer rescuer(pipe);
+    raised = RaisedBy([&] {
+      Dialogs dialogs;
+      dialogs.then(SaveAs(pipe)).then(ConfirmReplace());
+      Press(Window1::kPushButton2_Action, Window1::kPushButton2);
+      EXPECT_DIALOGS_DONE(dialogs);
+    });
+    rescued = rescuer.rescued();
+  }
+  EXPECT_FALSE(rescued) << "the save waited for someone to read the pipe";
+  EXPECT_EQ(ClassName(raised), "IOException");
+  struct stat st {};
+  ASSERT_EQ(::lstat(pipe.toLocal8Bit().constData(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "the pipe was replaced by a file";
+}
+
+// A page reached through a symbolic link is the linked page: saving over the link writes the
+// page it points to and leaves the link in place.
+TEST_F(Job, SaveOverALinkWritesTheLinkedPage) {
+  std::string element = convert(SomeBytes(64, 19), 0);
+  QString real = writeFile(QStringLiteral("real.html"), "the old page\n");
+  QString link = path(QStringLiteral("link.html"));
+  ASSERT_TRUE(QFile::link(real, link));
+
+  Dialogs dialogs;
+  dialogs.then(SaveAs(link)).then(ConfirmReplace());
+  Press(Window1::kPushButton2_Action, Window1::kPushButton2);
+  EXPECT_DIALOGS_DONE(dialogs);
+
+  EXPECT_TRUE(QFileInfo(link).isSymLink()) << "the link was replaced by a file";
+  EXPECT_EQ(ReadAll(real).toStdString(), kPageHead + element + kPageFoot);
+}
+
+int main(int argc, char** argv) { return harness::RunTests(argc, argv); }
+
+#include "job_tests.moc"

@@ -1,0 +1,294 @@
+// What the window and job tests share: the program started once in the test process as its
+// start-up starts it, its main window and controls reached through the window's own
+// accessors, and a script that answers the modal dialogs a handler opens (the real,
+// non-native file dialogs, the dialog's question before it replaces a file, the runtime's
+// error report), one answer per dialog, in order.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QByteArray>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTimer>
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "runtime/core/class.h"
+#include "runtime/core/exceptions.h"
+#include "runtime/ui/application.h"
+#include "runtime/ui/control.h"
+#include "runtime/ui/controls.h"
+#include "runtime/ui/window.h"
+#include "shell/startup.h"
+#include "window/window1.h"
+
+namespace harness {
+
+// ---- the program ----
+
+// The program as its start-up leaves it: classes registered, the application object made,
+// the main window open. The event loop is not entered; the tests drive the program from here.
+inline void StartProgram() {
+  rt::RuntimeInit();
+  initialize();
+  rt::RunFrameworkInitialization(rt::code(&Startup));
+}
+
+// The program's shutdown, in its own order, so that the window goes before Qt does.
+inline void StopProgram() {
+  finalize();
+  rt::RuntimeExit();
+}
+
+// The main window. The runtime holds it while it is open, so a borrowed pointer stays good.
+inline rt::Object* Win() { return Window1::Instance().get(); }
+
+// The Qt window the runtime shows for the main window.
+inline QMainWindow* MainQtWindow() {
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    auto* main = qobject_cast<QMainWindow*>(w);
+    if (main && main->windowTitle() == QStringLiteral("Pictomere")) return main;
+  }
+  return nullptr;
+}
+
+template <class T>
+using Accessor = rt::SlotId<rt::Ref<T>(rt::Object*)>;
+
+// A control through the window's accessor (a new reference).
+template <class T>
+rt::Ref<T> Get(Accessor<T> accessor) {
+  return rt::CallVirtual(Win(), accessor);
+}
+inline rt::Ref<rt::RadioButton> Radio(int32_t index) { return rt::CallVirtual(Win(), Window1::kRadioButton1, index); }
+
+inline std::string TextAreaText() { return rt::TextAreaTextGet(Get(Window1::kTextArea1).get(), 0).str(); }
+inline std::string PreviewText() { return rt::LabelTextGet(Get(Window1::kLabel5).get(), 0).str(); }
+inline std::string KindOfImage() { return rt::String::retain(Window1::kindofimage(Win())).str(); }
+inline bool Enabled(Accessor<rt::PushButton> button) { return rt::RectControlEnabledGet(Get(button).get(), 0); }
+
+inline QWidget* WidgetOf(rt::Object* control) { return static_cast<rt::RectControl*>(control)->widget(); }
+inline QAbstractButton* ButtonWidget(rt::Object* control) {
+  return qobject_cast<QAbstractButton*>(static_cast<rt::RectControl*>(control)->widget());
+}
+
+// Runs a button's handler as the window's method, through its table of operations, with the
+// button as its argument. What the handler raises reaches the caller.
+inline void Press(rt::SlotId<Window1::Action> handler, Accessor<rt::PushButton> button) {
+  rt::Ref<rt::PushButton> b = Get(button);
+  rt::CallVirtual(Win(), handler, static_cast<rt::Object*>(b.get()));
+}
+
+// Clicks the button's widget as the user does. What the handler raises goes to the runtime's
+// error report, never to the caller. A disabled button does nothing.
+inline void Click(Accessor<rt::PushButton> button) { ButtonWidget(Get(button).get())->click(); }
+
+// What a call raised, or nil when it returned.
+inline rt::Ref<rt::Object> RaisedBy(const std::function<void()>& call) {
+  try {
+    call();
+  } catch (const rt::Raised& raised) {
+    return raised.object();
+  }
+  return nullptr;
+}
+
+inline std::string ClassName(const rt::Ref<rt::Object>& o) { return o ? o->cls()->name.str() : "nothing"; }
+inline int32_t ErrorNumber(const rt::Ref<rt::Object>& o) {
+  return rt::RuntimeIsA(o.get(), rt::RuntimeException::Lookup())
+             ? static_cast<rt::RuntimeException*>(o.get())->errorNumber
+             : -1;
+}
+
+// ---- files ----
+
+inline QByteArray ReadAll(const QString& path) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return {};
+  return f.readAll();
+}
+
+inline bool WriteAll(const QString& path, const QByteArray& bytes) {
+  QFile f(path);
+  return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+// Bytes that cover every value, different for every seed.
+inline QByteArray SomeBytes(qsizetype n, uint32_t seed = 1) {
+  QByteArray out(n, Qt::Uninitialized);
+  uint32_t x = seed * 2654435761u + 12345u;
+  for (qsizetype i = 0; i < n; ++i) {
+    x = x * 1664525u + 1013904223u;
+    out[i] = char(x >> 24);
+  }
+  return out;
+}
+
+// The element the program makes of a file's bytes for an image kind.
+inline std::string Element(const QByteArray& bytes, const std::string& kind) {
+  return "<img src=\"data:image/" + kind + ";base64," + bytes.toBase64().toStdString() + "\">";
+}
+
+// ---- modal dialogs ----
+
+// Answers the modal dialogs that open while it lives, one step per dialog, in the order
+// given. A step looks at the dialog and answers it, or returns false when it is not the
+// dialog it expected; a dialog no step expected is recorded and dismissed, so a test never
+// waits on a dialog nobody answers.
+class Dialogs {
+ public:
+  using Step = std::function<bool(QWidget* modal)>;
+
+  Dialogs() {
+    QObject::connect(&timer_, &QTimer::timeout, [this] { poll(); });
+    timer_.start(5);
+  }
+  Dialogs& then(Step step) {
+    steps_.push_back(std::move(step));
+    return *this;
+  }
+  bool allAnswered() const { return steps_.empty(); }
+  const std::vector<std::string>& unexpected() const { return unexpected_; }
+
+ private:
+  void poll() {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || modal->property("pictomereTestAnswered").toBool()) return;
+    modal->setProperty("pictomereTestAnswered", true);
+    if (!steps_.empty() && steps_.front()(modal)) {
+      steps_.pop_front();
+      return;
+    }
+    std::string what = modal->metaObject()->className();
+    if (auto* box = qobject_cast<QMessageBox*>(modal)) what += ": " + box->text().toStdString();
+    unexpected_.push_back(what);
+    QPointer<QWidget> later(modal);
+    QTimer::singleShot(0, [later] {
+      if (auto* dialog = qobject_cast<QDialog*>(later.data())) dialog->reject();
+    });
+  }
+
+  QTimer timer_;
+  std::deque<Step> steps_;
+  std::vector<std::string> unexpected_;
+};
+
+namespace detail {
+inline QFileDialog* fileDialog(QWidget* modal, QFileDialog::AcceptMode mode) {
+  auto* d = qobject_cast<QFileDialog*>(modal);
+  return d && d->acceptMode() == mode ? d : nullptr;
+}
+inline QLineEdit* nameEdit(QFileDialog* d) { return d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")); }
+// Answers after the step returns: accepting may open a question of its own, which the next
+// step answers. A dialog still open after its answer refused it (a file dialog given a name
+// it cannot accept): it is dismissed, so that the test fails instead of waiting.
+inline void later(QDialog* d, std::function<void(QDialog*)> what) {
+  QPointer<QDialog> p(d);
+  QTimer::singleShot(0, [p, what] {
+    if (!p) return;
+    what(p.data());
+    if (p && p->isVisible()) {
+      ADD_FAILURE() << "the " << p->metaObject()->className() << " \"" << p->windowTitle().toStdString()
+                    << "\" did not take its answer";
+      p->reject();
+    }
+  });
+}
+}  // namespace detail
+
+// The open dialog: types the path and presses Open. `chosen` runs as the dialog closes, after
+// the user has chosen and before the program reads the file.
+inline Dialogs::Step OpenFile(const QString& path, std::function<void()> chosen = {}) {
+  return [path, chosen](QWidget* modal) {
+    QFileDialog* d = detail::fileDialog(modal, QFileDialog::AcceptOpen);
+    if (!d) return false;
+    detail::nameEdit(d)->setText(path);
+    if (chosen) QObject::connect(d, &QDialog::accepted, chosen);
+    detail::later(d, [](QDialog* x) { x->accept(); });
+    return true;
+  };
+}
+
+// The save dialog: records the name it offers, types the path and presses Save.
+inline Dialogs::Step SaveAs(const QString& path, QString* offered = nullptr) {
+  return [path, offered](QWidget* modal) {
+    QFileDialog* d = detail::fileDialog(modal, QFileDialog::AcceptSave);
+    if (!d) return false;
+    if (offered) *offered = detail::nameEdit(d)->text();
+    detail::nameEdit(d)->setText(path);
+    detail::later(d, [](QDialog* x) { x->accept(); });
+    return true;
+  };
+}
+
+// The save dialog: records the name it offers and presses Save without changing anything.
+inline Dialogs::Step SaveOffered(QString* offered) {
+  return [offered](QWidget* modal) {
+    QFileDialog* d = detail::fileDialog(modal, QFileDialog::AcceptSave);
+    if (!d) return false;
+    *offered = detail::nameEdit(d)->text();
+    detail::later(d, [](QDialog* x) { x->accept(); });
+    return true;
+  };
+}
+
+// Either file dialog: presses Cancel.
+inline Dialogs::Step CancelFileDialog() {
+  return [](QWidget* modal) {
+    auto* d = qobject_cast<QFileDialog*>(modal);
+    if (!d) return false;
+    detail::later(d, [](QDialog* x) { x->reject(); });
+    return true;
+  };
+}
+
+// The save dialog's question before it replaces a file: answers Yes.
+inline Dialogs::Step ConfirmReplace(QString* question = nullptr) {
+  return [question](QWidget* modal) {
+    auto* box = qobject_cast<QMessageBox*>(modal);
+    if (!box || box->objectName() == QStringLiteral("runtimeErrorReport") || !box->button(QMessageBox::Yes))
+      return false;
+    if (question) *question = box->text();
+    detail::later(box, [](QDialog* x) { static_cast<QMessageBox*>(x)->button(QMessageBox::Yes)->click(); });
+    return true;
+  };
+}
+
+// The runtime's report of an exception a handler let escape: records its text, presses OK.
+inline Dialogs::Step ErrorReport(QString* text) {
+  return [text](QWidget* modal) {
+    auto* box = qobject_cast<QMessageBox*>(modal);
+    if (!box || box->objectName() != QStringLiteral("runtimeErrorReport")) return false;
+    *text = box->text();
+    detail::later(box, [](QDialog* x) { x->done(QMessageBox::Ok); });
+    return true;
+  };
+}
+
+// Every step was used and no other dialog came up.
+#define EXPECT_DIALOGS_DONE(dialogs)                                                                 \
+  do {                                                                                               \
+    EXPECT_TRUE((dialogs).allAnswered()) << "a dialog the test expected did not open";               \
+    for (const std::string& u : (dialogs).unexpected()) ADD_FAILURE() << "unexpected dialog: " << u; \
+  } while (0)
+
+// The test process: a Qt application, the program started in it, the tests, the shutdown.
+inline int RunTests(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  QApplication qt(argc, argv);
+  StartProgram();
+  int result = RUN_ALL_TESTS();
+  StopProgram();
+  return result;
+}
+
+}  // namespace harness

@@ -1,0 +1,447 @@
+// The main window as the user first sees it and as callers reach it: its frame, the fifteen
+// controls in their places, the image-kind set, the keyboard order, the design records, the
+// logo, and the events the controls report to the window.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMainWindow>
+#include <QTest>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "runtime/core/delegate.h"
+#include "runtime/io/folder_item.h"
+#include "window/design.h"
+#include "window/radio_button1.h"
+#include "window_harness.h"
+
+using namespace harness;
+
+namespace {
+
+rt::RectControl* rectOf(const rt::Ref<rt::Object>& o) { return static_cast<rt::RectControl*>(o.get()); }
+
+// Every control the window is designed with: how callers find it, where it sits, what it says.
+struct Designed {
+  const char* name;
+  int32_t setIndex;  // index in its control set; kNoControlSet outside one
+  int32_t left, top, width, height;
+  const char* text;  // caption or label text; nil where the control shows none
+  bool enabled;
+};
+
+constexpr int32_t kNoSet = rt::kNoControlSet;
+
+// In the order the window creates them.
+const std::vector<Designed> kDesign = {
+    {"ImageWell1", kNoSet, 12, 14, 350, 150, nullptr, true},
+    {"Label1", kNoSet, 12, 168, 350, 12, "V1.0.2 (c) 2026 The Pictomere Project", true},
+    {"Label2", kNoSet, 9, 451, 354, 15, "Support:   support@pictomere.example", true},
+    {"PushButton1", kNoSet, 7, 184, 355, 20, "Open Image File For HTML Embedding...", true},
+    {"TextArea1", kNoSet, 1000, 243, 350, 142, nullptr, true},
+    {"Label3", kNoSet, 9, 470, 354, 15, "www.pictomere.example", true},
+    {"PushButton2", kNoSet, 153, 397, 209, 20, "Save Stand-Alone HTML File...", false},
+    {"PushButton3", kNoSet, 12, 397, 135, 20, "Copy To Clipboard", false},
+    {"RadioButton1", 0, 31, 213, 54, 20, "PNG", true},
+    {"RadioButton1", 3, 293, 213, 69, 20, "BMP", true},
+    {"RadioButton1", 1, 115, 213, 54, 20, "JPG", true},
+    {"RadioButton1", 2, 208, 213, 57, 20, "GIF", true},
+    {"Label4", kNoSet, 7, 423, 354, 21, "View Simple Tutorial Online", true},
+    {"Rectangle1", kNoSet, 14, 241, 343, 140, nullptr, true},
+    {"Label5", kNoSet, 22, 247, 329, 125, "", true},
+};
+
+rt::Ref<rt::Object> byName(const Designed& d) {
+  return d.setIndex == kNoSet
+             ? rt::CallVirtual(Win(), rt::WindowSlots::ControlByName, rt::String(d.name))
+             : rt::CallVirtual(Win(), rt::WindowSlots::ControlByNameIndex, rt::String(d.name), d.setIndex);
+}
+
+std::string shownText(rt::Object* control) {
+  if (rt::RuntimeIsA(control, rt::Label::Lookup())) return rt::LabelTextGet(control, 0).str();
+  if (rt::RuntimeIsA(control, rt::PushButton::Lookup())) return rt::PushButtonCaptionGet(control, 0).str();
+  if (rt::RuntimeIsA(control, rt::RadioButton::Lookup())) return rt::RadioButtonCaptionGet(control, 0).str();
+  return "(shows no text)";
+}
+
+}  // namespace
+
+// ---- the frame ----
+
+TEST(WindowFrame, IsTheFixedPictomereWindowWithoutMaximize) {
+  QMainWindow* main = MainQtWindow();
+  ASSERT_NE(main, nullptr) << "no window titled Pictomere";
+  EXPECT_TRUE(main->isVisible());
+  EXPECT_EQ(rt::WindowTitleGet(Win(), 0).str(), "Pictomere");
+
+  QWidget* content = main->findChild<QWidget*>(QStringLiteral("content"));
+  ASSERT_NE(content, nullptr);
+  EXPECT_EQ(content->size(), QSize(371, 493));
+  // The window manager may not resize it: the smallest and largest size are the same.
+  EXPECT_EQ(main->minimumSize(), main->maximumSize());
+  EXPECT_GE(main->minimumHeight(), 493);
+
+  Qt::WindowFlags flags = main->windowFlags();
+  EXPECT_FALSE(flags.testFlag(Qt::WindowMaximizeButtonHint));
+  EXPECT_TRUE(flags.testFlag(Qt::WindowMinimizeButtonHint));
+  EXPECT_TRUE(flags.testFlag(Qt::WindowCloseButtonHint));
+}
+
+// ---- the controls ----
+
+TEST(WindowControls, FifteenInTheirPlacesShowingTheirTexts) {
+  for (int32_t i = 0; i < int32_t(kDesign.size()); ++i) {
+    const Designed& d = kDesign[size_t(i)];
+    SCOPED_TRACE(std::string(d.name) + " " + std::to_string(d.setIndex));
+    rt::Ref<rt::Object> control = byName(d);
+    ASSERT_TRUE(control) << "the window has no such control";
+    // Window.Control(i) lists them in the order the window made them.
+    EXPECT_EQ(rt::CallVirtual(Win(), rt::WindowSlots::Control, i).get(), control.get());
+    EXPECT_EQ(rt::ControlIndexGet(control.get(), 0), d.setIndex);
+
+    rt::RectControl* rc = rectOf(control);
+    EXPECT_EQ((std::vector<int32_t>{rc->left, rc->top, rc->width, rc->height}),
+              (std::vector<int32_t>{d.left, d.top, d.width, d.height}));
+    QWidget* widget = rc->widget();
+    ASSERT_NE(widget, nullptr);
+    EXPECT_EQ(widget->geometry(), QRect(d.left, d.top, d.width, d.height));
+    EXPECT_EQ(widget->parentWidget(), MainQtWindow()->findChild<QWidget*>(QStringLiteral("content")));
+    EXPECT_TRUE(widget->isVisibleTo(MainQtWindow()));
+
+    EXPECT_EQ(rt::RectControlEnabledGet(control.get(), 0), d.enabled);
+    EXPECT_EQ(widget->isEnabled(), d.enabled);
+    if (d.text) {
+      EXPECT_EQ(shownText(control.get()), d.text);
+    }
+    if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+      EXPECT_EQ(button->text().toStdString(), d.text);
+    }
+  }
+  EXPECT_EQ(rt::CallVirtual(Win(), rt::WindowSlots::Control, 14).get(), byName(kDesign.back()).get());
+  rt::Ref<rt::Object> sixteenth = RaisedBy([] { rt::CallVirtual(Win(), rt::WindowSlots::Control, 15); });
+  EXPECT_EQ(ClassName(sixteenth), "RuntimeException") << "the window has more than fifteen controls";
+}
+
+TEST(WindowControls, AccessorsHandOutTheSameControlEveryCall) {
+  struct Row {
+    const char* name;
+    std::function<rt::Ref<rt::Object>()> get;
+  };
+  const std::vector<Row> rows = {
+      {"ImageWell1", [] { return rt::Ref<rt::Object>(Get(Window1::kImageWell1)); }},
+      {"Label1", [] { return rt::Ref<rt::Object>(Get(Window1::kLabel1)); }},
+      {"Label2", [] { return rt::Ref<rt::Object>(Get(Window1::kLabel2)); }},
+      {"PushButton1", [] { return rt::Ref<rt::Object>(Get(Window1::kPushButton1)); }},
+      {"TextArea1", [] { return rt::Ref<rt::Object>(Get(Window1::kTextArea1)); }},
+      {"Label3", [] { return rt::Ref<rt::Object>(Get(Window1::kLabel3)); }},
+      {"PushButton2", [] { return rt::Ref<rt::Object>(Get(Window1::kPushButton2)); }},
+      {"PushButton3", [] { return rt::Ref<rt::Object>(Get(Window1::kPushButton3)); }},
+      {"Label4", [] { return rt::Ref<rt::Object>(Get(Window1::kLabel4)); }},
+      {"Rectangle1", [] { return rt::Ref<rt::Object>(Get(Window1::kRectangle1)); }},
+      {"Label5", [] { return rt::Ref<rt::Object>(Get(Window1::kLabel5)); }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    rt::Ref<rt::Object> first = row.get();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(row.get().get(), first.get());
+    EXPECT_EQ(rt::CallVirtual(Win(), rt::WindowSlots::ControlByName, rt::String(row.name)).get(), first.get());
+    EXPECT_EQ(static_cast<rt::Control*>(first.get())->name.str(), row.name);
+  }
+}
+
+// ---- the image-kind set ----
+
+TEST(ImageKindSet, MembersByIndexArePngJpgGifBmpWithPngChosenAtOpening) {
+  const char* captions[] = {"PNG", "JPG", "GIF", "BMP"};
+  for (int32_t i = 0; i < 4; ++i) {
+    SCOPED_TRACE(captions[i]);
+    rt::Ref<rt::RadioButton> member = Radio(i);
+    ASSERT_TRUE(member);
+    EXPECT_EQ(Radio(i).get(), member.get()) << "a second call found another object";
+    EXPECT_EQ(rt::ControlIndexGet(member.get(), 0), i);
+    EXPECT_EQ(rt::RadioButtonCaptionGet(member.get(), 0).str(), captions[i]);
+    EXPECT_TRUE(rt::RuntimeIsA(member.get(), Window1RadioButton1::Lookup()));
+    EXPECT_EQ(rt::RadioButtonValueGet(member.get(), 0), i == 0);
+    EXPECT_EQ(ButtonWidget(member.get())->isChecked(), i == 0);
+  }
+  EXPECT_FALSE(Radio(4)) << "the set has a fifth member";
+  EXPECT_EQ(KindOfImage(), "png");
+  // A caller that reads the kind through the class's property table finds the same.
+  const rt::PropertyRecord* kind = rt::RuntimeFindProperty(Win()->cls(), "KindOfImage");
+  ASSERT_NE(kind, nullptr);
+  auto get = rt::as<rt::StringData*(rt::Object*, int32_t)>(kind->getter);
+  EXPECT_EQ(rt::String::adopt(get(Win(), int32_t(kind->field))).str(), "png");
+}
+
+// ---- the keyboard ----
+
+// Tab moves through the controls by their tab index, whatever order they were made in:
+// Open, the text area, Save, Copy, then PNG, BMP, JPG, GIF as they were laid out.
+TEST(KeyboardOrder, FocusChainFollowsTheTabIndexes) {
+  std::vector<QWidget*> expected = {
+      ButtonWidget(Get(Window1::kPushButton1).get()),
+      WidgetOf(Get(Window1::kTextArea1).get()),
+      ButtonWidget(Get(Window1::kPushButton2).get()),
+      ButtonWidget(Get(Window1::kPushButton3).get()),
+      ButtonWidget(Radio(0).get()),
+      ButtonWidget(Radio(3).get()),
+      ButtonWidget(Radio(1).get()),
+      ButtonWidget(Radio(2).get()),
+  };
+  std::vector<QWidget*> chain;
+  QWidget* w = expected.front();
+  do {
+    if (w->focusPolicy() & Qt::TabFocus) chain.push_back(w);
+    w = w->nextInFocusChain();
+  } while (w != expected.front() && chain.size() < 20);
+  EXPECT_EQ(chain, expected);
+  // Labels, the image well and the rectangle never take the focus.
+  for (auto slot : {Window1::kLabel1, Window1::kLabel2, Window1::kLabel3, Window1::kLabel4, Window1::kLabel5}) {
+    EXPECT_EQ(WidgetOf(Get(slot).get())->focusPolicy(), Qt::NoFocus);
+  }
+  EXPECT_EQ(WidgetOf(Get(Window1::kImageWell1).get())->focusPolicy(), Qt::NoFocus);
+  EXPECT_EQ(WidgetOf(Get(Window1::kRectangle1).get())->focusPolicy(), Qt::NoFocus);
+}
+
+TEST(KeyboardOrder, TabKeyGoesFromOpenToTheTextAreaAndPassesDisabledButtons) {
+  QMainWindow* main = MainQtWindow();
+  ASSERT_NE(main, nullptr);
+  main->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(main));
+  QWidget* open = ButtonWidget(Get(Window1::kPushButton1).get());
+  open->setFocus(Qt::TabFocusReason);
+  ASSERT_EQ(QApplication::focusWidget(), open);
+
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), WidgetOf(Get(Window1::kTextArea1).get()));
+  // Save and Copy are disabled until there is an element: the next stop is the PNG button.
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), ButtonWidget(Radio(0).get()));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+  EXPECT_EQ(QApplication::focusWidget(), WidgetOf(Get(Window1::kTextArea1).get()));
+  EXPECT_EQ(KindOfImage(), "png") << "moving the focus changed the image kind";
+}
+
+// ---- the design records ----
+
+TEST(DesignRecords, HaveTheirLengths) {
+  EXPECT_EQ(design::ImageWell1Record().size(), 213u);
+  EXPECT_EQ(design::TextArea1Record().size(), 496u);
+  const std::pair<const char*, const rt::String*> longer[] = {
+      {"Window", &design::WindowRecord()},
+      {"Label1", &design::Label1Record()},
+      {"Label2", &design::Label2Record()},
+      {"PushButton1", &design::PushButton1Record()},
+      {"Label3", &design::Label3Record()},
+      {"PushButton2", &design::PushButton2Record()},
+      {"PushButton3", &design::PushButton3Record()},
+      {"RadioButton1 0", &design::RadioButton1Record0()},
+      {"RadioButton1 3", &design::RadioButton1Record3()},
+      {"RadioButton1 1", &design::RadioButton1Record1()},
+      {"RadioButton1 2", &design::RadioButton1Record2()},
+      {"Label4", &design::Label4Record()},
+      {"Rectangle1", &design::Rectangle1Record()},
+      {"Label5", &design::Label5Record()},
+  };
+  for (const auto& [name, record] : longer) EXPECT_GT(record->size(), 255u) << name;
+}
+
+// A record names a property as its designer spelt it; the runtime finds it regardless of
+// letter case: "Multiline" sets a label's MultiLine, and only the preview wraps its lines.
+TEST(DesignRecords, PropertyNamesMatchWithoutRegardToCase) {
+  EXPECT_TRUE(static_cast<rt::Label*>(Get(Window1::kLabel5).get())->multiLine);
+  for (auto slot : {Window1::kLabel1, Window1::kLabel2, Window1::kLabel3, Window1::kLabel4}) {
+    EXPECT_FALSE(static_cast<rt::Label*>(Get(slot).get())->multiLine);
+  }
+  auto* area = static_cast<rt::TextArea*>(Get(Window1::kTextArea1).get());
+  EXPECT_TRUE(area->multiLine);
+  EXPECT_TRUE(area->readOnly);
+  EXPECT_FALSE(area->scrollBarVertical) << "\"ScrollbarVertical\" did not reach ScrollBarVertical";
+}
+
+// The preview sits inside the white rectangle and is drawn above it.
+TEST(DesignRecords, PreviewIsDrawnAboveTheRectangle) {
+  QWidget* preview = WidgetOf(Get(Window1::kLabel5).get());
+  QWidget* frame = WidgetOf(Get(Window1::kRectangle1).get());
+  EXPECT_TRUE(frame->geometry().contains(preview->geometry()));
+  EXPECT_EQ(preview->parentWidget()->childAt(preview->geometry().center()), preview);
+}
+
+// ---- the controls' events ----
+
+// Every control with an event reports it to the window's handler for it, through a delegate
+// that holds the window weakly: the controls do not keep their window alive.
+TEST(ControlEvents, EachIsWiredToItsHandlerOnTheWindow) {
+  struct Wire {
+    const char* name;
+    int32_t setIndex;
+    size_t event;
+    size_t handlerSlot;
+  };
+  const Wire wires[] = {
+      {"Label2", kNoSet, rt::kLabelMouseDown, Window1::kLabel2_MouseDown.index},
+      {"Label3", kNoSet, rt::kLabelMouseDown, Window1::kLabel3_MouseDown.index},
+      {"Label4", kNoSet, rt::kLabelMouseDown, Window1::kLabel4_MouseDown.index},
+      {"PushButton1", kNoSet, rt::kPushButtonAction, Window1::kPushButton1_Action.index},
+      {"PushButton2", kNoSet, rt::kPushButtonAction, Window1::kPushButton2_Action.index},
+      {"PushButton3", kNoSet, rt::kPushButtonAction, Window1::kPushButton3_Action.index},
+      {"RadioButton1", 0, rt::kRadioButtonAction, Window1::kRadioButton1_Action.index},
+      {"RadioButton1", 1, rt::kRadioButtonAction, Window1::kRadioButton1_Action.index},
+      {"RadioButton1", 2, rt::kRadioButtonAction, Window1::kRadioButton1_Action.index},
+      {"RadioButton1", 3, rt::kRadioButtonAction, Window1::kRadioButton1_Action.index},
+  };
+  int wired = 0;
+  for (const Designed& d : kDesign) {
+    SCOPED_TRACE(std::string(d.name) + " " + std::to_string(d.setIndex));
+    auto* control = static_cast<rt::Control*>(byName(d).get());
+    const Wire* wire = nullptr;
+    for (const Wire& w : wires) {
+      if (std::string(w.name) == d.name && w.setIndex == d.setIndex) wire = &w;
+    }
+    if (!wire) {
+      EXPECT_TRUE(control->handlers.empty()) << "a control without an event has a handler";
+      continue;
+    }
+    ASSERT_EQ(control->handlers.size(), 1u);
+    auto it = control->handlers.find(wire->event);
+    ASSERT_NE(it, control->handlers.end()) << "the handler sits on another event";
+    const rt::Ref<rt::Delegate>& delegate = it->second.delegate;
+    ASSERT_TRUE(delegate);
+    EXPECT_TRUE(delegate->weak);
+    EXPECT_EQ(delegate->target().get(), Win());
+    EXPECT_EQ(delegate->code, Win()->cls()->vtable[wire->handlerSlot].code);
+    ++wired;
+  }
+  EXPECT_EQ(wired, 10);
+}
+
+namespace {
+
+// A stand-in for a window's handler: records what the event brought.
+struct Seen {
+  int calls = 0;
+  rt::Object* target = nullptr;
+  rt::Object* control = nullptr;
+  int32_t x = -1, y = -1;
+};
+Seen gSeen;
+
+void recordAction(rt::Object* target, rt::Object* control) {
+  ++gSeen.calls;
+  gSeen.target = target;
+  gSeen.control = control;
+}
+bool recordMouseDown(rt::Object* target, rt::Object* control, int32_t x, int32_t y) {
+  recordAction(target, control);
+  gSeen.x = x;
+  gSeen.y = y;
+  return true;
+}
+
+}  // namespace
+
+// A control whose handler's target has gone: the event raises NilObjectException instead of
+// calling a method on an object that no longer exists.
+TEST(ControlEvents, EventAfterTheTargetHasGoneRaisesNilObjectException) {
+  struct Kind {
+    const char* what;
+    rt::Class* (*cls)();
+    size_t event;
+    rt::Code stub, invoker, handler;
+    const char* signature;
+    bool withPlace;
+  };
+  const Kind kinds[] = {
+      {"push button Action", &rt::PushButton::Lookup, rt::kPushButtonAction, rt::code(&rt::AddHandlerStub15),
+       rt::code(&rt::DelegateIMInvoke<void, rt::Object*>), rt::code(&recordAction), "( PushButton )", false},
+      {"label MouseDown", &rt::Label::Lookup, rt::kLabelMouseDown, rt::code(&rt::AddHandlerStub16),
+       rt::code(&rt::DelegateIMInvoke<bool, rt::Object*, int32_t, int32_t>), rt::code(&recordMouseDown),
+       "( Label, Int32, Int32 ) as Boolean", true},
+  };
+  int64_t before = rt::RuntimeLiveObjectCount();
+  for (const Kind& k : kinds) {
+    SCOPED_TRACE(k.what);
+    auto control = rt::NewObject<rt::Control>(k.cls());
+    {
+      rt::Ref<rt::Object> target = rt::NewFolderItem(rt::String("/throwaway"));
+      auto delegate =
+          rt::CreateDelegate(k.invoker, k.handler, target.get(), rt::String(k.signature), rt::kDelegateWeak);
+      rt::RuntimeAddEventHandler(control.get(), int32_t(k.event), k.stub, delegate.get());
+
+      gSeen = {};
+      bool handled = k.withPlace ? rt::RaiseControlEvent(control.get(), k.event, 5, 7)
+                                 : rt::RaiseControlEvent(control.get(), k.event);
+      EXPECT_TRUE(handled);
+      EXPECT_EQ(gSeen.calls, 1);
+      EXPECT_EQ(gSeen.target, target.get());
+      EXPECT_EQ(gSeen.control, control.get());
+      if (k.withPlace) {
+        EXPECT_EQ((std::pair{gSeen.x, gSeen.y}), (std::pair{5, 7}));
+      }
+    }  // the target goes; the delegate, held by the control, stays
+
+    gSeen = {};
+    rt::Ref<rt::Object> raised = RaisedBy([&] {
+      if (k.withPlace)
+        rt::RaiseControlEvent(control.get(), k.event, 5, 7);
+      else
+        rt::RaiseControlEvent(control.get(), k.event);
+    });
+    EXPECT_EQ(ClassName(raised), "NilObjectException");
+    EXPECT_EQ(gSeen.calls, 0) << "the handler ran without its target";
+  }
+  EXPECT_EQ(rt::RuntimeLiveObjectCount(), before) << "the controls, delegates or exceptions were not released";
+}
+
+// The same, reached by the user: a click on a button whose handler's target has gone is
+// reported as a NilObjectException and the program goes on.
+TEST(ControlEvents, ClickAfterTheTargetHasGoneIsReported) {
+  int64_t before = rt::RuntimeLiveObjectCount();
+  {
+    auto button = rt::NewObject<rt::PushButton>(rt::PushButton::Lookup());
+    {
+      rt::Ref<rt::Object> target = rt::NewFolderItem(rt::String("/throwaway"));
+      auto delegate = rt::CreateDelegate(rt::code(&rt::DelegateIMInvoke<void, rt::Object*>), rt::code(&recordAction),
+                                         target.get(), rt::String("( PushButton )"), rt::kDelegateWeak);
+      rt::RuntimeAddEventHandler(button.get(), int32_t(rt::kPushButtonAction), rt::code(&rt::AddHandlerStub15),
+                                 delegate.get());
+    }
+    gSeen = {};
+    QString report;
+    Dialogs dialogs;
+    dialogs.then(ErrorReport(&report));
+    ButtonWidget(button.get())->click();
+    EXPECT_DIALOGS_DONE(dialogs);
+    EXPECT_TRUE(report.contains(QStringLiteral("NilObjectException"))) << report.toStdString();
+    EXPECT_EQ(gSeen.calls, 0);
+  }
+  EXPECT_EQ(rt::RuntimeLiveObjectCount(), before);
+}
+
+// ---- the logo ----
+
+// The image well shows logo2.bmp from the bundle's Resources folder. Without a readable logo
+// (no Resources folder, or a file that is not a picture) the well stays empty and the
+// window is otherwise whole. Each bundle layout runs this executable once; the layout says
+// what to expect.
+TEST(Logo, ImageWellShowsTheBundleLogoOrStaysEmpty) {
+  const char* expect = std::getenv("PICTOMERE_EXPECT_LOGO");
+  rt::Ref<rt::Object> image = rt::ImageWellImageGet(Get(Window1::kImageWell1).get(), 0);
+  if (expect && std::string(expect) == "1") {
+    rt::Ref<rt::FolderItem> resources = rt::GetApplicationBundleResources();
+    ASSERT_TRUE(resources) << "this run was meant to start from a bundle";
+    QImage logo(QString::fromStdString(resources->path.str() + "/logo2.bmp"));
+    ASSERT_FALSE(logo.isNull());
+    ASSERT_TRUE(rt::RuntimeIsA(image.get(), rt::Picture::Lookup())) << "the well shows no picture";
+    auto* picture = static_cast<rt::Picture*>(image.get());
+    EXPECT_EQ(QSize(picture->width(), picture->height()), logo.size());
+  } else {
+    EXPECT_FALSE(image) << "the well shows a picture that is not there";
+  }
+  // With or without the logo, the window made all fifteen controls.
+  for (const Designed& d : kDesign) EXPECT_TRUE(byName(d)) << d.name;
+}
+
+int main(int argc, char** argv) { return harness::RunTests(argc, argv); }
