@@ -272,6 +272,26 @@ def main():
             assert "Permission denied" in s.app.log_text()
             still_whole()
 
+        def replace_writable_page_in_read_only_folder():
+            locked = os.path.join(s.files, "shared pages")
+            os.mkdir(locked)
+            target = os.path.join(locked, "page.html")
+            with open(target, "wb") as f:
+                f.write(b"an older page")
+            s.user.own(target)
+            os.chmod(locked, 0o555)  # the user may change the page, not the folder
+            if os.geteuid() != 0 and os.access(locked, os.W_OK):
+                return
+            dialog, _ = s.save(target)
+            confirm = s.desktop.wait_window("^Save$", exclude=(dialog,))
+            s.desktop.key("alt+y")
+            s.desktop.wait_gone(confirm)
+            s.desktop.wait_gone(dialog)
+            time.sleep(0.3)
+            with open(target, "rb") as f:
+                assert f.read() == PAGE_HEAD + state["element"].encode() + PAGE_FOOT
+            assert os.listdir(locked) == ["page.html"], os.listdir(locked)
+
         def save_to_full_device():
             dialog, _ = s.save("/dev/full")
             confirm = s.desktop.wait_window("^Save$", exclude=(dialog,))
@@ -329,6 +349,7 @@ def main():
             ("a file without read permission: a message, nothing lost", unreadable_file),
             ("a file over 2 GiB is refused at once", over_two_gibibytes),
             ("saving into a folder without write permission", save_into_read_only_folder),
+            ("replacing a page the user may change in a folder they may not", replace_writable_page_in_read_only_folder),
             ("saving to a full device", save_to_full_device),
             ("running out of room over an existing page keeps it", save_runs_out_of_room_over_existing_page),
         ]:
