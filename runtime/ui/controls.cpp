@@ -540,7 +540,6 @@ std::vector<PropertySpec> textStyleProperties(void (*sizeSet)(Object*, int32_t, 
           styleProperty<C, &TextStyle::underline>("Underline", "b")};
 }
 
-template <class C>
 std::vector<PropertySpec> with(std::vector<PropertySpec> a, const std::vector<PropertySpec>& b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;
@@ -578,7 +577,7 @@ Class* Label::Lookup() {
       .events = {{"MouseDrag", "( X As Integer, Y As Integer )"},
                  {"MouseDown", "( X As Integer, Y As Integer ) As Boolean"},
                  {"MouseUp", "( X As Integer, Y As Integer )"}},
-      .properties = with<Label>(
+      .properties = with(
           {{"Text", "s", code(&LabelTextGet), code(&LabelTextSet)},
            FieldProperty<&Label::textAlign, apply>("TextAlign", "i4"),
            styleProperty<Label, &TextStyle::color>("TextColor", "c"),
@@ -604,7 +603,7 @@ Class* PushButton::Lookup() {
                  {"MouseUp", "( X As Integer, Y As Integer )"},
                  {"GotFocus", "( )"},
                  {"LostFocus", "( )"}},
-      .properties = with<PushButton>(
+      .properties = with(
           {{"Caption", "s", code(&FieldGetter<&PushButton::caption>), code(&FieldSetter<&PushButton::caption, apply>)},
            FieldProperty<&PushButton::isDefault, apply>("Default", "b"),
            FieldProperty<&PushButton::isCancel, apply>("Cancel", "b"),
@@ -626,7 +625,7 @@ Class* TextEdit::Lookup() {
                  {"GotFocus", "( )"},
                  {"LostFocus", "( )"},
                  {"MouseDown", "( X As Integer, Y As Integer ) As Boolean"}},
-      .properties = with<TextEdit>(
+      .properties = with(
           {{"Text", "s", code(&TextAreaTextGet), code(&textSet)},
            FieldProperty<&TextEdit::border, apply>("Border", "b"),
            FieldProperty<&TextEdit::useFocusRing, apply>("UseFocusRing", "b"),
@@ -692,7 +691,7 @@ Class* RadioButton::Lookup() {
                  {"MouseUp", "( X As Integer, Y As Integer )"},
                  {"GotFocus", "( )"},
                  {"LostFocus", "( )"}},
-      .properties = with<RadioButton>(
+      .properties = with(
           {{"Caption", "s", code(&FieldGetter<&RadioButton::caption>), code(&FieldSetter<&RadioButton::caption, apply>)},
            {"Value", "b", code(&RadioButtonValueGet), code(&RadioButtonValueSet)}},
           textStyleProperties<RadioButton>(&sizeSetter<RadioButton>, &RadioButtonTextUnitSet)),
