@@ -4,6 +4,7 @@
 // the real dialogs answered by a timer, the real clipboard, URL openings caught.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -17,11 +18,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QMimeData>
 #include <QObject>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -688,6 +691,91 @@ TEST_F(Job, SaveOverALinkWritesTheLinkedPage) {
 
   EXPECT_TRUE(QFileInfo(link).isSymLink()) << "the link was replaced by a file";
   EXPECT_EQ(ReadAll(real).toStdString(), kPageHead + element + kPageFoot);
+}
+
+// A page that other names link to, or whose owner is someone else, is the same file after
+// the save: every name shows the new page, the owner stays. When such a save fails, the old
+// bytes come back.
+TEST_F(Job, SavingKeepsHardLinksAndTheOwnerAndFailingRestoresTheOldPage) {
+  std::string element = convert(SomeBytes(200000, 21), 0);
+  const QByteArray oldPage = "<html><body>shared page</body></html>\n";
+  QString page = writeFile(QStringLiteral("shared.html"), oldPage);
+  QString other = path(QStringLiteral("other name.html"));
+  ASSERT_EQ(::link(page.toLocal8Bit().constData(), other.toLocal8Bit().constData()), 0);
+
+  rt::Ref<rt::Object> raised = saveOnAFullDisk(page, true);
+  EXPECT_EQ(ClassName(raised), "IOException");
+  EXPECT_EQ(ReadAll(page), oldPage) << "a failed save in place must put the old page back";
+  EXPECT_EQ(ReadAll(other), oldPage);
+
+  Dialogs dialogs;
+  dialogs.then(SaveAs(page)).then(ConfirmReplace());
+  Press(Window1::kPushButton2_Action, Window1::kPushButton2);
+  EXPECT_DIALOGS_DONE(dialogs);
+  EXPECT_EQ(ReadAll(page).toStdString(), kPageHead + element + kPageFoot);
+  EXPECT_EQ(ReadAll(other), ReadAll(page)) << "the other name no longer shows the page";
+
+}
+
+// A page that belongs to someone else stays theirs after the save.
+TEST_F(Job, SavingKeepsThePagesOwner) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can give a page to someone else";
+  std::string element = convert(SomeBytes(2000, 25), 0);
+  {
+    QString theirs = writeFile(QStringLiteral("theirs.html"), "<html><body>theirs</body></html>\n");
+    ASSERT_EQ(::chown(theirs.toLocal8Bit().constData(), 65534, 65534), 0);
+    Dialogs again;
+    again.then(SaveAs(theirs)).then(ConfirmReplace());
+    Press(Window1::kPushButton2_Action, Window1::kPushButton2);
+    EXPECT_DIALOGS_DONE(again);
+    struct stat st {};
+    ASSERT_EQ(::stat(theirs.toLocal8Bit().constData(), &st), 0);
+    EXPECT_EQ(st.st_uid, 65534u);
+    EXPECT_EQ(st.st_gid, 65534u);
+    EXPECT_EQ(ReadAll(theirs).toStdString(), kPageHead + element + kPageFoot);
+  }
+}
+
+// A pipe whose reader goes away while the page is written: the write fails and is reported;
+// the program does not die of the broken pipe.
+TEST_F(Job, SaveToAPipeWhoseReaderLeavesIsReported) {
+  convert(SomeBytes(400000, 22), 0);
+  QString pipe = path(QStringLiteral("short reader.html"));
+  ASSERT_EQ(::mkfifo(pipe.toLocal8Bit().constData(), 0644), 0);
+  // A reader that has the pipe open before the save starts, takes a few bytes and leaves.
+  std::atomic<bool> ready{false};
+  std::thread reader([pipe, &ready] {
+    int fd = ::open(pipe.toLocal8Bit().constData(), O_RDONLY | O_NONBLOCK);
+    ready = true;
+    if (fd < 0) return;
+    pollfd waiting{fd, POLLIN, 0};
+    if (::poll(&waiting, 1, 10000) > 0) {
+      char buffer[16];
+      (void)::read(fd, buffer, sizeof buffer);
+    }
+    ::close(fd);
+  });
+  while (!ready) std::this_thread::yield();
+  rt::Ref<rt::Object> raised = RaisedBy([&] {
+    Dialogs dialogs;
+    dialogs.then(SaveAs(pipe)).then(ConfirmReplace());
+    Press(Window1::kPushButton2_Action, Window1::kPushButton2);
+    EXPECT_DIALOGS_DONE(dialogs);
+  });
+  reader.join();
+  EXPECT_EQ(ClassName(raised), "IOException");
+  EXPECT_EQ(ErrorNumber(raised), EPIPE);
+}
+
+// What a clipboard reader received stays valid after the clipboard has moved on to a newer
+// element and the old one is gone.
+TEST_F(Job, WhatAReaderGotFromTheClipboardOutlivesTheNextCopy) {
+  std::string first = convert(SomeBytes(100000, 23), 0);
+  Press(Window1::kPushButton3_Action, Window1::kPushButton3);
+  QByteArray kept = QGuiApplication::clipboard()->mimeData()->data(QStringLiteral("text/plain"));
+  convert(SomeBytes(1000, 24), 0);
+  Press(Window1::kPushButton3_Action, Window1::kPushButton3);
+  EXPECT_EQ(kept.toStdString(), first);
 }
 
 int main(int argc, char** argv) { return harness::RunTests(argc, argv); }

@@ -59,8 +59,8 @@ void RaiseRuntimeException(const String& message) {
   RuntimeRaiseException(Ref<Object>(NewException(RuntimeException::Lookup(), message)));
 }
 
-void RaiseIOException(int32_t errorNumber, const String& fileName) {
-  auto e = NewException(IOException::Lookup(), String(), errorNumber);
+void RaiseIOException(int32_t errorNumber, const String& fileName, const String& message) {
+  auto e = NewException(IOException::Lookup(), message, errorNumber);
   e->fileName = fileName;
   RuntimeRaiseException(Ref<Object>(std::move(e)));
 }

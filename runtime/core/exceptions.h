@@ -49,7 +49,8 @@ class Raised : public std::exception {
 
 [[noreturn]] void RuntimeRaiseException(Ref<Object> exception);
 [[noreturn]] void RaiseRuntimeException(const String& message);
-[[noreturn]] void RaiseIOException(int32_t errorNumber, const String& fileName = String());
+[[noreturn]] void RaiseIOException(int32_t errorNumber, const String& fileName = String(),
+                                   const String& message = String());
 // The raise for a slot whose operation the platform does not have.
 [[noreturn]] void RaiseUnsupported(const char* operation);
 

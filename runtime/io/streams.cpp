@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <random>
 #include <string>
 
 #include "runtime/core/builder.h"
@@ -137,8 +138,34 @@ void BinaryStreamClose(Object* o) {
 
 TextOutputStream::~TextOutputStream() {
   if (fd < 0) return;
+  abandon();
   ::close(fd);
-  if (replaceOnClose) ::unlink(writePath.str().c_str());  // never finished: the old file stays
+}
+
+void TextOutputStream::abandon() {
+  switch (mode) {
+    case Mode::Replace:
+      ::unlink(writePath.str().c_str());
+      break;
+    case Mode::Overwrite: {
+      // The old bytes go back where they were; they fit, the blocks are still there.
+      const char* p = backup.data();
+      size_t left = backup.size();
+      off_t at = 0;
+      while (left > 0) {
+        ssize_t w = ::pwrite(fd, p, left, at);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) break;
+        p += w;
+        at += w;
+        left -= size_t(w);
+      }
+      if (::ftruncate(fd, off_t(backup.size())) == 0) ::fsync(fd);
+      break;
+    }
+    case Mode::Device:
+      break;
+  }
 }
 
 Class* TextOutputStream::Lookup() {
@@ -170,6 +197,36 @@ std::string followLinks(std::string path) {
   return path;
 }
 
+std::string folderOf(const std::string& path) {
+  std::string::size_type slash = path.rfind('/');
+  return slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
+}
+
+// A new, empty file beside `path`, created with `mode` (the umask applies), or -1 with errno.
+int createBeside(const std::string& path, mode_t mode, std::string& created) {
+  std::string folder = folderOf(path);
+  std::string name = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
+  if (name.size() > 200) name = "pictomere";  // keep the temporary name within the name limit
+  static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  std::random_device random;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string suffix;
+    for (int i = 0; i < 8; ++i) suffix += kLetters[random() % (sizeof kLetters - 1)];
+    created = folder + (folder == "/" ? "" : "/") + "." + name + ".saving-" + suffix;
+    int fd = ::open(created.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+void fsyncFolder(const std::string& path) {
+  int dir = ::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return;
+  ::fsync(dir);
+  ::close(dir);
+}
+
 }  // namespace
 
 Ref<TextOutputStream> TextOutputStreamCreate(Object* file) {
@@ -181,49 +238,61 @@ Ref<TextOutputStream> TextOutputStreamCreate(Object* file) {
   struct stat st;
   bool exists = ::stat(path.c_str(), &st) == 0;
   if (exists && S_ISDIR(st.st_mode)) fail(f, EISDIR, f->path);
-  auto writeInPlace = [&](int flags) {
+
+  if (exists && !S_ISREG(st.st_mode)) {
     // Opened without waiting, so that a pipe nobody reads cannot freeze the program.
-    int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NONBLOCK | flags, 0666);
+    int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) fail(f, errno, f->path);
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     s->fd = fd;
+    s->mode = TextOutputStream::Mode::Device;
     s->writePath = String(path);
     f->lastErrorCode = 0;
-  };
-  if (exists && !S_ISREG(st.st_mode)) {
-    writeInPlace(0);  // a device or a pipe: there is nothing to keep
     return s;
   }
   if (exists && ::access(path.c_str(), W_OK) != 0) fail(f, errno, f->path);  // a file we may not change
-  // Write beside the target, in the same folder, so that the final move is one rename.
-  std::string::size_type slash = path.rfind('/');
-  std::string folder = slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
-  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  std::string temp = folder + (folder == "/" ? "" : "/") + "." + name + ".saving-XXXXXX";
-  int fd = ::mkstemp(temp.data());
-  if (fd < 0) {
-    // A page the user may change in a folder they may not: the only way to save it is in
-    // place, as every editor does there.
-    if (exists && (errno == EACCES || errno == EPERM)) {
-      writeInPlace(0);
+
+  if (!exists || st.st_nlink == 1) {
+    std::string temp;
+    int fd = createBeside(path, exists ? 0600 : 0666, temp);
+    if (fd < 0 && !(exists && (errno == EACCES || errno == EPERM))) fail(f, errno, f->path);
+    if (fd >= 0 && exists) {
+      // The new file takes the old one's place: it keeps its permissions and, where the
+      // system lets us, its owner; where it does not, the old file is written in place.
+      bool kept = ::fchmod(fd, st.st_mode & 07777) == 0;
+      if (kept && (st.st_uid != ::geteuid() || st.st_gid != ::getegid())) kept = ::fchown(fd, st.st_uid, st.st_gid) == 0;
+      if (!kept) {
+        ::close(fd);
+        ::unlink(temp.c_str());
+        fd = -1;
+      }
+    }
+    if (fd >= 0) {
+      s->fd = fd;
+      s->mode = TextOutputStream::Mode::Replace;
+      s->writePath = String(temp);
+      s->replacePath = String(path);
+      f->lastErrorCode = 0;
       return s;
     }
-    fail(f, errno, f->path);
   }
-  ::fcntl(fd, F_SETFD, FD_CLOEXEC);
-  mode_t mode;
-  if (exists) {
-    mode = st.st_mode & 07777;
-  } else {
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode = 0666 & ~mask;
-  }
-  ::fchmod(fd, mode);
+
+  // In place, keeping the old bytes to put back should the save fail.
+  int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) fail(f, errno, f->path);
   s->fd = fd;
-  s->writePath = String(temp);
-  s->replacePath = String(path);
-  s->replaceOnClose = true;
+  s->mode = TextOutputStream::Mode::Overwrite;
+  s->writePath = String(path);
+  String backup = String::uninitialized(size_t(st.st_size), Encoding::None);
+  size_t got = 0;
+  while (got < backup.size()) {
+    ssize_t r = ::pread(fd, backup.mutableData() + got, backup.size() - got, off_t(got));
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) fail(f, errno, f->path);
+    if (r == 0) break;
+    got += size_t(r);
+  }
+  s->backup = got == backup.size() ? backup : String::fromBytes(backup.data(), got, Encoding::None);
   f->lastErrorCode = 0;
   return s;
 }
@@ -234,7 +303,9 @@ void TextOutputStreamWrite(Object* o, const String& text) {
   if (!writeAll(s->fd, text.data(), text.size())) {
     s->lastErrorCode = errno;
     if (s->useIOExceptions) RaiseIOException(s->lastErrorCode, s->path);
+    return;
   }
+  s->written += text.size();
 }
 
 void TextOutputStreamWriteLine(Object* o, const String& text) {
@@ -246,20 +317,21 @@ void TextOutputStreamWriteLine(Object* o, const String& text) {
 void TextOutputStreamClose(Object* o) {
   TextOutputStream* s = textOut(o);
   if (s->fd < 0) return;
+  using Mode = TextOutputStream::Mode;
+  int error = 0;
+  // The text must be on the disk, and an overwritten file cut to its new length, before the
+  // save counts as done.
+  if (s->mode == Mode::Overwrite && ::ftruncate(s->fd, off_t(s->written)) != 0) error = errno;
+  if (!error && s->mode != Mode::Device && ::fsync(s->fd) != 0) error = errno;
+  if (error) s->abandon();
   int fd = std::exchange(s->fd, -1);
-  // The data must be on the disk before it replaces what was there.
-  bool ok = !s->replaceOnClose || ::fsync(fd) == 0;
-  int error = ok ? 0 : errno;
-  if (::close(fd) != 0 && ok) {
-    ok = false;
-    error = errno;
+  if (::close(fd) != 0 && !error) error = errno;
+  if (!error && s->mode == Mode::Replace) {
+    if (::rename(s->writePath.str().c_str(), s->replacePath.str().c_str()) != 0) error = errno;
+    else fsyncFolder(s->replacePath.str());
   }
-  if (ok && s->replaceOnClose && ::rename(s->writePath.str().c_str(), s->replacePath.str().c_str()) != 0) {
-    ok = false;
-    error = errno;
-  }
-  if (!ok) {
-    if (s->replaceOnClose) ::unlink(s->writePath.str().c_str());
+  if (error) {
+    if (s->mode == Mode::Replace) ::unlink(s->writePath.str().c_str());
     // A page that was not saved must not look saved.
     fail(s, error, s->path);
   }

@@ -29,22 +29,32 @@ uint64_t BinaryStreamLengthGet(Object* stream, int32_t);
 String BinaryStreamRead(Object* stream, int32_t count, Object* encoding);
 void BinaryStreamClose(Object* stream);
 
-// A text file being written. On an existing regular file the text goes to a new file beside
-// it, which replaces the old one only when the stream is closed without error: a failed
-// save never leaves a half-written page in place of the user's file. A stream released
-// without Close is discarded.
+// A text file being written. A save never destroys what was there:
+// - a new file, or an existing one that only this user's name links to, is written beside
+//   its place and moved there only when the stream closes without error;
+// - an existing file that cannot be replaced that way (its folder is read-only, other names
+//   link to it, or its owner could not be kept) is written in place, with its old bytes kept
+//   in memory and put back when the save fails;
+// - a device or a pipe is written in place: there is nothing to keep.
+// A stream released without Close counts as a failed save.
 class TextOutputStream : public Object {
  public:
   static Class* Lookup();
   ~TextOutputStream() override;
+  enum class Mode { Replace, Overwrite, Device };
   int fd = -1;
-  String path;       // the file the user chose
-  String writePath;    // where the text goes until Close (the same path when written in place)
+  Mode mode = Mode::Device;
+  String path;         // the file the user chose
+  String writePath;    // where the text goes until Close
   String replacePath;  // the file the new one replaces at Close: the chosen one, links followed
-  bool replaceOnClose = false;
+  String backup;       // the old bytes of a file written in place
+  uint64_t written = 0;
   bool useIOExceptions = true;
   int32_t lastErrorCode = 0;
   String delimiter = String("\n");
+
+  // Undoes an unfinished save: the new file goes, or the old bytes come back.
+  void abandon();
 };
 
 Ref<TextOutputStream> TextOutputStreamCreate(Object* file);

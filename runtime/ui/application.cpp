@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QThread>
 #include <algorithm>
+#include <csignal>
 #include <map>
 #include <memory>
 
@@ -148,6 +149,10 @@ void RuntimeInit() {
   if (r.initialised) return;
   r.initialised = true;
   RuntimeStackCheck();  // records where the stack begins
+  // A pipe whose reader has gone, or a file past the size limit, must fail the write that
+  // meets it (EPIPE, EFBIG) and be reported, not end the program.
+  std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
   RegisterBuiltInPlugins();
 }
 

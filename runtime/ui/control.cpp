@@ -6,6 +6,7 @@
 #include "runtime/core/builder.h"
 #include "runtime/core/exceptions.h"
 #include "runtime/ui/control_classes.h"
+#include "runtime/ui/dispatch.h"
 #include "runtime/ui/window.h"
 #include "runtime/ui/window_impl.h"
 
@@ -22,7 +23,11 @@ void Control::attachTo(Window* w) { window = WeakRef(w); }
 RectControl::RectControl() : impl_(new Impl) {}
 
 RectControl::~RectControl() {
-  delete impl_->widget.data();
+  // Never delete a widget from inside one of its own event handlers.
+  if (QWidget* w = impl_->widget.data()) {
+    if (DispatchDepth() > 0) w->deleteLater();
+    else delete w;
+  }
   delete impl_;
 }
 

@@ -191,8 +191,9 @@ class ImageWellWidget : public QWidget {
 
 // ---- TextArea ----
 
-// Clipboard data that shares the text's bytes instead of copying them into Qt's strings; a
-// reader that asks for a QString gets one made on demand.
+// Clipboard data that holds the text itself: setting the clipboard copies nothing, and a
+// reader gets its own copy, made when it asks (Qt may keep what it got after this object
+// has gone, so it must own it).
 class SharedTextMime : public QMimeData {
  public:
   explicit SharedTextMime(String text) : text_(std::move(text)) {}
@@ -205,7 +206,7 @@ class SharedTextMime : public QMimeData {
   QVariant retrieveData(const QString& mime, QMetaType type) const override {
     if (!hasFormat(mime)) return {};
     if (type.id() == QMetaType::QString) return qtext(text_);
-    return QByteArray::fromRawData(text_.data(), qsizetype(text_.size()));
+    return QByteArray(text_.data(), qsizetype(text_.size()));
   }
 
  private:
@@ -296,6 +297,12 @@ class TextAreaWidget : public QWidget, public EditTarget {
   }
 
   void keyPressEvent(QKeyEvent* e) override {
+    bool handled = true;
+    fromQt(owner_, [&] { handled = handleKey(e); });
+    if (!handled) QWidget::keyPressEvent(e);
+  }
+
+  bool handleKey(QKeyEvent* e) {
     if (e->matches(QKeySequence::SelectAll)) editSelectAll();
     else if (e->matches(QKeySequence::Copy)) editCopy();
     else if (e->matches(QKeySequence::Cut)) editCut();
@@ -322,8 +329,9 @@ class TextAreaWidget : public QWidget, public EditTarget {
       owner_->replaceSelection(String::fromBytes(bytes.constData(), size_t(bytes.size()), Encoding::UTF8));
       update();
     } else {
-      QWidget::keyPressEvent(e);
+      return false;
     }
+    return true;
   }
   void mousePressEvent(QMouseEvent* e) override {
     setFocus(Qt::MouseFocusReason);
@@ -331,7 +339,9 @@ class TextAreaWidget : public QWidget, public EditTarget {
     QWidget::mousePressEvent(e);
     update();
   }
-  void mouseDoubleClickEvent(QMouseEvent*) override { editSelectAll(); }
+  void mouseDoubleClickEvent(QMouseEvent*) override {
+    fromQt(owner_, [&] { editSelectAll(); });
+  }
   void focusInEvent(QFocusEvent* e) override {
     QWidget::focusInEvent(e);
     update();

@@ -30,27 +30,50 @@ void ReportText(const std::string& text) {
 
 void ReportException(Object* exception) { ReportText(DescribeException(exception)); }
 
+namespace {
+// Offers what escaped to the application, then reports it; nothing may escape from here.
+void reportEscaped(Object* exception) noexcept {
+  try {
+    if (!RuntimeAppHandlesException(exception)) ReportException(exception);
+  } catch (...) {
+    std::fputs("pictomere: an error occurred while reporting an error\n", stderr);
+  }
+}
+
+void reportText(const char* text) noexcept {
+  try {
+    ReportText(text);
+  } catch (...) {
+    std::fputs("pictomere: an error occurred while reporting an error\n", stderr);
+  }
+}
+
+struct DepthGuard {
+  DepthGuard() { ++gDepth; }
+  ~DepthGuard() { --gDepth; }
+};
+}  // namespace
+
 void RuntimeDispatch(const std::function<void()>& fn) {
-  ++gDepth;
+  DepthGuard depth;
   try {
     if (Code helper = ExceptionHelper()) {
       // The program's own exception routine runs the handler and hands back what escaped it.
       auto escaped = Ref<Object>::adopt(as<Object*(void*, void*)>(helper)(reinterpret_cast<void*>(&callThrough),
                                                                           const_cast<std::function<void()>*>(&fn)));
-      if (escaped && !RuntimeAppHandlesException(escaped.get())) ReportException(escaped.get());
+      if (escaped) reportEscaped(escaped.get());
     } else {
       fn();
     }
   } catch (const Raised& r) {
-    if (!RuntimeAppHandlesException(r.object().get())) ReportException(r.object().get());
+    reportEscaped(r.object().get());
   } catch (const std::bad_alloc&) {
-    ReportText("There is not enough memory to complete that operation.");
+    reportText("There is not enough memory to complete that operation.");
   } catch (const std::exception& e) {
-    ReportText(e.what());
+    reportText(e.what());
   } catch (...) {
-    ReportText("An unknown error occurred.");
+    reportText("An unknown error occurred.");
   }
-  --gDepth;
 }
 
 }  // namespace rt

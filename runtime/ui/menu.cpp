@@ -292,6 +292,8 @@ void FillQtMenu(QMenu* menu, MenuItem* parent, const MenuChoice& choose) {
 }
 
 void FillQtMenuBar(QMenuBar* bar, MenuItem* menuBar, const MenuChoice& choose) {
+  // clear() leaves the menus themselves alive, and with them the items their actions hold.
+  for (QMenu* old : bar->findChildren<QMenu*>(Qt::FindDirectChildrenOnly)) old->deleteLater();
   bar->clear();
   for (auto& menu : menuBar->children) {
     QMenu* m = bar->addMenu(qtext(menu->text));

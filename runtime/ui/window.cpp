@@ -207,12 +207,14 @@ void WindowMenuBarSet(Object* o, int32_t, Object* menuBar) {
   w->menuBar = Ref<MenuBar>::retain(static_cast<MenuBar*>(menuBar));
   if (QtWindow* widget = w->impl()->widget.data()) {
     QMenuBar* bar = widget->menuBar();
-    bar->clear();
     if (w->menuBar) {
       WeakRef weak(w);
       FillQtMenuBar(bar, w->menuBar.get(), [weak](MenuItem* item) {
         if (auto window = weak.lock()) chooseMenuItem(static_cast<Window*>(window.get()), item);
       });
+    } else {
+      for (QMenu* old : bar->findChildren<QMenu*>(Qt::FindDirectChildrenOnly)) old->deleteLater();
+      bar->clear();
     }
     bar->setVisible(w->menuBarVisible && w->menuBar);
   }
