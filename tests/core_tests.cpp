@@ -19,6 +19,7 @@
 #include "runtime/core/plugins.h"
 #include "runtime/core/properties.h"
 #include "runtime/core/string.h"
+#include "raised.h"
 
 using rt::Ref;
 using rt::String;
@@ -198,20 +199,8 @@ rt::Class* redeclaringClass() {
 
 // ---- helpers ----
 
-// Runs fn; the object it raised, or nil when it raised nothing.
-Ref<rt::Object> raisedBy(const std::function<void()>& fn) {
-  try {
-    fn();
-  } catch (const rt::Raised& r) {
-    return r.object();
-  }
-  return nullptr;
-}
-
-std::string messageOf(const Ref<rt::Object>& e) {
-  if (!rt::RuntimeIsA(e.get(), rt::RuntimeException::Lookup())) return "";
-  return static_cast<rt::RuntimeException*>(e.get())->message.str();
-}
+using testing_support::messageOf;
+using testing_support::raisedBy;
 
 class Balanced : public ::testing::Test {
  protected:

@@ -12,18 +12,9 @@
 #include "runtime/io/folder_item.h"
 #include "runtime/io/streams.h"
 #include "runtime/plugins/base64.h"
+#include "some_bytes.h"
 
 namespace {
-
-QByteArray someBytes(qsizetype n, uint32_t seed) {
-  QByteArray out(n, Qt::Uninitialized);
-  uint32_t x = seed * 2654435761u + 12345u;
-  for (qsizetype i = 0; i < n; ++i) {
-    x = x * 1664525u + 1013904223u;
-    out[i] = char(x >> 24);
-  }
-  return out;
-}
 
 rt::String bytesOf(const QByteArray& b) {
   return rt::String::fromBytes(b.constData(), size_t(b.size()), rt::Encoding::None);
@@ -47,7 +38,7 @@ std::string wrapped(const std::string& flat, size_t width) {
 // in each of its remainders.
 TEST(Base64, EqualsQtForEveryLengthUpTo300) {
   for (int n = 0; n <= 300; ++n) {
-    QByteArray in = someBytes(n, uint32_t(n));
+    QByteArray in = SomeBytes(n, uint32_t(n));
     ASSERT_EQ(rt::EncodeBase64(bytesOf(in), 0).str(), reference(in)) << n << " bytes";
   }
 }
@@ -55,7 +46,7 @@ TEST(Base64, EqualsQtForEveryLengthUpTo300) {
 TEST(Base64, EqualsQtForLargeInputs) {
   for (qsizetype n :
        {qsizetype(4096), qsizetype(65537), qsizetype(1) << 20, (qsizetype(3) << 20) + 2, (qsizetype(5) << 20) + 1}) {
-    QByteArray in = someBytes(n, 7);
+    QByteArray in = SomeBytes(n, 7);
     EXPECT_EQ(rt::EncodeBase64(bytesOf(in), 0).str(), reference(in)) << n << " bytes";
   }
 }
@@ -85,7 +76,7 @@ TEST(Base64, InPlaceInTheReadBufferGivesTheSameText) {
     lengths.push_back(n);
   }
   for (qsizetype n : lengths) {
-    QByteArray in = someBytes(n, uint32_t(n) + 3);
+    QByteArray in = SomeBytes(n, uint32_t(n) + 3);
     QString path = dir.filePath(QStringLiteral("in.bin"));
     {
       QFile f(path);
@@ -111,7 +102,7 @@ TEST(Base64, InPlaceInTheReadBufferGivesTheSameText) {
 TEST(Base64, SharedBytesAreLeftAsTheyWere) {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
-  QByteArray in = someBytes(1000, 5);
+  QByteArray in = SomeBytes(1000, 5);
   QString path = dir.filePath(QStringLiteral("in.bin"));
   {
     QFile f(path);
@@ -132,7 +123,7 @@ TEST(Base64, SharedBytesAreLeftAsTheyWere) {
 TEST(Base64, BreaksLinesAtThePositiveWidthAskedFor) {
   for (int width : {1, 2, 3, 4, 5, 7, 8, 63, 64, 76, 77, 1000}) {
     for (int n : {0, 1, 2, 3, 56, 57, 58, 100, 300, 4097}) {
-      QByteArray in = someBytes(n, uint32_t(width * 1000 + n));
+      QByteArray in = SomeBytes(n, uint32_t(width * 1000 + n));
       EXPECT_EQ(rt::EncodeBase64(bytesOf(in), width).str(), wrapped(reference(in), size_t(width)))
           << n << " bytes at width " << width;
     }
@@ -151,7 +142,7 @@ TEST(Base64, NegativeWidthIsRefused) {
 // The vector path and the portable path write the same characters.
 TEST(Base64, BothEncoderPathsAgree) {
   for (size_t n : {size_t(0), size_t(1), size_t(27), size_t(28), size_t(29), size_t(52), size_t(100), size_t(1027)}) {
-    QByteArray in = someBytes(qsizetype(n), uint32_t(n) + 11);
+    QByteArray in = SomeBytes(qsizetype(n), uint32_t(n) + 11);
     std::string fast((n + 2) / 3 * 4, '?'), portable((n + 2) / 3 * 4, '?');
     rt::Base64Encode(reinterpret_cast<const unsigned char*>(in.constData()), n, fast.data());
     rt::Base64EncodeScalar(reinterpret_cast<const unsigned char*>(in.constData()), n, portable.data());

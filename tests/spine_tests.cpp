@@ -35,6 +35,7 @@
 #include "shell/menu_bar1.h"
 #include "shell/startup.h"
 #include "window/window1.h"
+#include "raised.h"
 
 using rt::Ref;
 using rt::String;
@@ -58,20 +59,8 @@ class StartUp : public ::testing::Environment {
   void TearDown() override { finalize(); }
 };
 
-// Runs fn; the object it raised, or nil when it raised nothing.
-Ref<rt::Object> raisedBy(const std::function<void()>& fn) {
-  try {
-    fn();
-  } catch (const rt::Raised& r) {
-    return r.object();
-  }
-  return nullptr;
-}
-
-std::string messageOf(const Ref<rt::Object>& e) {
-  if (!rt::RuntimeIsA(e.get(), rt::RuntimeException::Lookup())) return "";
-  return static_cast<rt::RuntimeException*>(e.get())->message.str();
-}
+using testing_support::messageOf;
+using testing_support::raisedBy;
 
 // Lets Qt deliver what it has queued until `done` holds; false if it never does.
 bool processEventsUntil(const std::function<bool()>& done) {

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "some_bytes.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QByteArray>
@@ -120,17 +122,6 @@ inline QByteArray ReadAll(const QString& path) {
 inline bool WriteAll(const QString& path, const QByteArray& bytes) {
   QFile f(path);
   return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
-}
-
-// Bytes that cover every value, different for every seed.
-inline QByteArray SomeBytes(qsizetype n, uint32_t seed = 1) {
-  QByteArray out(n, Qt::Uninitialized);
-  uint32_t x = seed * 2654435761u + 12345u;
-  for (qsizetype i = 0; i < n; ++i) {
-    x = x * 1664525u + 1013904223u;
-    out[i] = char(x >> 24);
-  }
-  return out;
 }
 
 // The element the program makes of a file's bytes for an image kind.
