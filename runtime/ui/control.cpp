@@ -2,6 +2,7 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <algorithm>
 
 #include "runtime/core/builder.h"
 #include "runtime/core/exceptions.h"
@@ -36,6 +37,19 @@ QWidget* RectControl::widget() const { return impl_->widget.data(); }
 void RectControl::setWidget(QWidget* w) {
   impl_->widget = w;
   w->hide();
+}
+
+void UpdateTabOrder(Window* w) {
+  std::vector<RectControl*> order;
+  for (auto& entry : w->controls) {
+    if (!RuntimeIsA(entry.control.get(), RectControl::Lookup())) continue;
+    auto* c = static_cast<RectControl*>(entry.control.get());
+    if (!c->widget()) continue;
+    if (c->widget()->focusPolicy() != Qt::NoFocus) c->widget()->setFocusPolicy(c->tabStop ? Qt::StrongFocus : Qt::ClickFocus);
+    if (c->tabStop && c->widget()->focusPolicy() != Qt::NoFocus) order.push_back(c);
+  }
+  std::stable_sort(order.begin(), order.end(), [](RectControl* a, RectControl* b) { return a->tabIndex < b->tabIndex; });
+  for (size_t i = 1; i < order.size(); ++i) QWidget::setTabOrder(order[i - 1]->widget(), order[i]->widget());
 }
 
 void RectControl::attachTo(Window* w) {
