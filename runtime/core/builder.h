@@ -67,11 +67,13 @@ struct MemberOf<M> {
   using Type = T;
 };
 
-template <auto M, void (*After)(Object*) = nullptr>
+// `After` is nullptr or a `void (*)(Object*)`; told apart by type, since the address of a
+// function with external linkage is not a constant some compilers will compare.
+template <auto M, auto After = nullptr>
 void FieldSetter(Object* o, int32_t, PropertyParam<typename MemberOf<M>::Type> value) {
   if (!o) RaiseNilObjectException();
   static_cast<typename MemberOf<M>::Owner*>(o)->*M = value;
-  if constexpr (After != nullptr) After(o);
+  if constexpr (!std::is_null_pointer_v<decltype(After)>) After(o);
 }
 
 template <auto M>
@@ -80,7 +82,7 @@ typename MemberOf<M>::Type FieldGetter(Object* o, int32_t) {
   return static_cast<typename MemberOf<M>::Owner*>(o)->*M;
 }
 
-template <auto M, void (*After)(Object*) = nullptr>
+template <auto M, auto After = nullptr>
 PropertySpec FieldProperty(const char* name, const char* type) {
   return PropertySpec{name, type, code(&FieldGetter<M>), code(&FieldSetter<M, After>)};
 }

@@ -52,6 +52,8 @@ void UpdateTabOrder(Window* w) {
   for (size_t i = 1; i < order.size(); ++i) QWidget::setTabOrder(order[i - 1]->widget(), order[i]->widget());
 }
 
+void ApplyToWidget(Object* o) { static_cast<RectControl*>(o)->applyToWidget(); }
+
 void RectControl::attachTo(Window* w) {
   Control::attachTo(w);
   if (QWidget* content = WindowContent(w); content && widget()) widget()->setParent(content);

@@ -41,7 +41,7 @@ void FromQt(Control* c, F&& f) {
 }
 
 // After a property setter: brings the control's widget in line with its fields.
-inline void ApplyToWidget(Object* o) { static_cast<RectControl*>(o)->applyToWidget(); }
+void ApplyToWidget(Object* o);
 
 namespace text_style_detail {
 template <class C, auto M>
