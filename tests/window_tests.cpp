@@ -285,6 +285,84 @@ TEST(ImageKindSet, MembersByIndexArePngJpgGifBmpWithPngChosenAtOpening) {
   EXPECT_EQ(rt::String::adopt(get(Win(), int32_t(kind->field))).str(), "png");
 }
 
+// A member made without an index by the runtime, in a main window, is made in the image of
+// the PNG member: its design values, index 0, registered under the set's name, and its
+// Action reaching the kind handler of the window it was made in.
+TEST(ImageKindSet, AMemberMadeWithoutIndexTakesThePngMembersPlaceInItsWindow) {
+  const std::string mainKind = KindOfImage();
+  const int64_t objects = rt::RuntimeLiveObjectCount();
+  {
+    // Another main window, made but not opened, so that the open one keeps its fifteen.
+    auto window = rt::NewObject<rt::Window>(Window1::Lookup());
+    rt::RuntimeLockUnlockStrings(Window1::kindofimage(window.get()), rt::String("gif").get());
+    rt::Ref<rt::Object> made =
+        rt::CallVirtual(window.get(), rt::WindowSlots::New, static_cast<void*>(Window1RadioButton1::Lookup()));
+    auto* button = static_cast<rt::RadioButton*>(made.get());
+    // Values the constructor is to replace.
+    rt::RadioButtonTextUnitSet(button, 0, 3);
+    rt::RadioButtonValueSet(button, 0, true);
+    rt::ControlIndexSet(button, 0, 7);
+
+    rt::CallVirtual(button, rt::RectControlSlots::Constructor);
+
+    EXPECT_TRUE(button->constructed);
+    EXPECT_EQ(rt::RadioButtonCaptionGet(button, 0).str(), "PNG");
+    EXPECT_FALSE(rt::RadioButtonValueGet(button, 0));
+    EXPECT_EQ(button->style.unit, 0);
+    EXPECT_EQ(rt::ControlIndexGet(button, 0), 0);
+    EXPECT_EQ((std::vector<int32_t>{button->left, button->top, button->width, button->height}),
+              (std::vector<int32_t>{31, 213, 54, 20}));
+    EXPECT_EQ(button->name.str(), "RadioButton1");
+    EXPECT_EQ(rt::CallVirtual(window.get(), rt::WindowSlots::ControlByNameIndex, rt::String("RadioButton1"), 0).get(),
+              button);
+    EXPECT_EQ(rt::ControlWindowGet(button, 0).get(), window.get());
+
+    ASSERT_EQ(button->handlers.count(rt::kRadioButtonAction), 1u);
+    const rt::Ref<rt::Delegate>& delegate = button->handlers[rt::kRadioButtonAction].delegate;
+    EXPECT_TRUE(delegate->weak) << "the button keeps its window alive";
+    EXPECT_TRUE(rt::RaiseControlEvent(button, rt::kRadioButtonAction));
+    EXPECT_EQ(rt::String::retain(Window1::kindofimage(window.get())).str(), "png");
+    EXPECT_EQ(KindOfImage(), mainKind) << "the Action reached another window";
+  }
+  EXPECT_EQ(rt::RuntimeLiveObjectCount(), objects);
+}
+
+// Made without an index outside a main window, the member is refused with NilObjectException
+// once its design values are in place: no handler, no window's control, not constructed.
+TEST(ImageKindSet, AMemberMadeWithoutIndexOutsideAMainWindowIsRefused) {
+  struct Row {
+    const char* what;
+    bool inPlainWindow;  // else in no window at all
+  };
+  const Row rows[] = {{"in no window", false}, {"in a window that is not the main window", true}};
+  const int64_t objects = rt::RuntimeLiveObjectCount();
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    rt::Ref<rt::Window> window;
+    rt::Ref<rt::Object> made;
+    if (row.inPlainWindow) {
+      window = rt::NewObject<rt::Window>(rt::Window::Lookup());
+      made = rt::CallVirtual(window.get(), rt::WindowSlots::New, static_cast<void*>(Window1RadioButton1::Lookup()));
+    } else {
+      made = rt::NewObject<rt::Object>(Window1RadioButton1::Lookup());
+    }
+    auto* button = static_cast<rt::RadioButton*>(made.get());
+    rt::RadioButtonTextUnitSet(button, 0, 3);
+
+    rt::Ref<rt::Object> raised = RaisedBy([&] { rt::CallVirtual(button, rt::RectControlSlots::Constructor); });
+
+    EXPECT_EQ(ClassName(raised), "NilObjectException");
+    EXPECT_EQ(button->style.unit, 0) << "the text unit was not set first";
+    EXPECT_EQ(rt::RadioButtonCaptionGet(button, 0).str(), "PNG") << "the design record was not applied first";
+    EXPECT_TRUE(button->handlers.empty()) << "a handler was attached";
+    EXPECT_FALSE(button->constructed);
+    if (window) {
+      EXPECT_FALSE(rt::CallVirtual(window.get(), rt::WindowSlots::ControlByName, rt::String("RadioButton1")));
+    }
+  }
+  EXPECT_EQ(rt::RuntimeLiveObjectCount(), objects);
+}
+
 // ---- the keyboard ----
 
 // Tab moves through the controls by their tab index, whatever order they were made in:
