@@ -82,6 +82,7 @@ TEST(LogoCache, LooksAgainUntilAPictureLoadsThenKeepsItForTheProcess) {
   const Step steps[] = {
       {"no Resources folder", [] { removeResources(); }, Expect::Nothing, {}},
       {"Resources is a file", [] { writeFile(resources(), "not a folder\n"); }, Expect::Nothing, {}},
+      // The folder names an item logo2.bmp all the same; there is nothing behind it to load.
       {"Resources without logo2.bmp", [] { makeResources(); }, Expect::Nothing, {}},
       {"logo2.bmp is no picture", [] { writeFile(logoFile(), "this is not a picture\n"); }, Expect::Nothing, {}},
       {"logo2.bmp is a folder",

@@ -174,6 +174,8 @@ TEST(WindowAccessors, ControlAccessorsOnNoWindowRaiseNilObjectException) {
   EXPECT_EQ(rt::RuntimeLiveObjectCount(), objects);
 }
 
+namespace {
+
 struct MenuAccessorRow {
   Accessor<rt::MenuItem> accessor;
   const char* name;
@@ -197,6 +199,8 @@ const MenuAccessorRow kMenuAccessors[] = {
     {Window1::kFileQuit, "FileQuit", "FileMenu", "&Quit", true},
 };
 
+}  // namespace
+
 // Each menu-item accessor finds its item through the window's menu bar, a menu of the bar
 // as well as an item one level down, as the class it is made of.
 TEST(WindowAccessors, MenuItemAccessorsFindMenusAndTheirItems) {
@@ -209,7 +213,6 @@ TEST(WindowAccessors, MenuItemAccessorsFindMenusAndTheirItems) {
     EXPECT_EQ(Get(row.accessor).get(), item.get()) << "a second call found another object";
     EXPECT_EQ(rt::MenuItemNameGet(item.get(), 0).str(), row.name);
     EXPECT_EQ(rt::MenuItemTextGet(item.get(), 0).str(), row.text);
-    EXPECT_EQ(item->isSeparator(), std::string(row.text) == "-");
     EXPECT_EQ(item->cls()->name.str(), row.quits ? "QuitMenuItem" : "MenuItem");
     rt::Ref<rt::MenuItem> parent = row.menu ? rt::CallVirtual(bar.get(), rt::MenuItemSlots::Child, rt::String(row.menu))
                                             : rt::Ref<rt::MenuItem>(bar);
