@@ -33,6 +33,7 @@
 #include <thread>
 #include <vector>
 
+#include "window/radio_button1.h"
 #include "window_harness.h"
 
 using namespace harness;
@@ -144,14 +145,47 @@ TEST_F(Job, ElementNamesTheKindChosen) {
   }
 }
 
-// The kind handler, called as the window's method with each member, sets the kind by the
-// member's index.
+// The kind handler, called as the window's method, sets the kind by its sender's index: each
+// member of the set names its kind; a button of the set's class with an index outside 0-3
+// leaves the kind as it was, and a sender outside the set's class is refused.
 TEST_F(Job, KindHandlerSetsTheKindByTheMembersIndex) {
-  for (int32_t index : {3, 1, 2, 0}) {
-    rt::Ref<rt::RadioButton> member = Radio(index);
-    rt::CallVirtual(Win(), Window1::kRadioButton1_Action, static_cast<rt::Object*>(member.get()));
-    EXPECT_EQ(KindOfImage(), kKinds[index]);
+  enum Sender { Member, OutsideTheSet, NotOfTheSet };
+  struct Row {
+    const char* what;
+    Sender sender;
+    int32_t index;
+    const char* kind;  // the kind afterwards
+  };
+  // In order: each row starts from the kind the row before left.
+  const Row rows[] = {
+      {"the BMP member", Member, 3, "bmp"},
+      {"a set button with index 4", OutsideTheSet, 4, "bmp"},
+      {"the JPG member", Member, 1, "jpg"},
+      {"a set button with index -1", OutsideTheSet, -1, "jpg"},
+      {"the GIF member", Member, 2, "gif"},
+      {"a set button with no set index", OutsideTheSet, rt::kNoControlSet, "gif"},
+      {"a plain radio button with index 1", NotOfTheSet, 1, "gif"},
+      {"the PNG member", Member, 0, "png"},
+      {"a set button with the largest index", OutsideTheSet, INT32_MAX, "png"},
+      {"a plain radio button with index 3", NotOfTheSet, 3, "png"},
+  };
+  const int64_t objects = rt::RuntimeLiveObjectCount();
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    rt::Ref<rt::Object> sender;
+    if (row.sender == Member) {
+      sender = Radio(row.index);
+      ASSERT_TRUE(sender);
+    } else {
+      rt::Class* cls = row.sender == OutsideTheSet ? Window1RadioButton1::Lookup() : rt::RadioButton::Lookup();
+      sender = rt::NewObject<rt::Object>(cls);
+      rt::ControlIndexSet(sender.get(), 0, row.index);
+    }
+    rt::Ref<rt::Object> raised = RaisedBy([&] { rt::CallVirtual(Win(), Window1::kRadioButton1_Action, sender.get()); });
+    EXPECT_EQ(ClassName(raised), row.sender == NotOfTheSet ? "NilObjectException" : "nothing");
+    EXPECT_EQ(KindOfImage(), row.kind);
   }
+  EXPECT_EQ(rt::RuntimeLiveObjectCount(), objects);
 }
 
 TEST_F(Job, EmptyFileGivesAnEmptySourceAndEnablesCopyAndSave) {

@@ -151,6 +151,119 @@ TEST(WindowControls, AccessorsHandOutTheSameControlEveryCall) {
   }
 }
 
+// A control accessor called on no window raises NilObjectException and hands nothing out.
+TEST(WindowAccessors, ControlAccessorsOnNoWindowRaiseNilObjectException) {
+  const std::pair<const char*, std::function<void()>> rows[] = {
+      {"ImageWell1", [] { Window1::ImageWell1(nullptr); }},
+      {"Label1", [] { Window1::Label1(nullptr); }},
+      {"Label2", [] { Window1::Label2(nullptr); }},
+      {"PushButton1", [] { Window1::PushButton1(nullptr); }},
+      {"TextArea1", [] { Window1::TextArea1(nullptr); }},
+      {"Label3", [] { Window1::Label3(nullptr); }},
+      {"PushButton2", [] { Window1::PushButton2(nullptr); }},
+      {"PushButton3", [] { Window1::PushButton3(nullptr); }},
+      {"RadioButton1(0)", [] { Window1::RadioButton1(nullptr, 0); }},
+      {"Label4", [] { Window1::Label4(nullptr); }},
+      {"Rectangle1", [] { Window1::Rectangle1(nullptr); }},
+      {"Label5", [] { Window1::Label5(nullptr); }},
+  };
+  const int64_t objects = rt::RuntimeLiveObjectCount();
+  for (const auto& [name, call] : rows) {
+    EXPECT_EQ(ClassName(RaisedBy(call)), "NilObjectException") << name;
+  }
+  EXPECT_EQ(rt::RuntimeLiveObjectCount(), objects);
+}
+
+namespace {
+
+struct MenuAccessorRow {
+  Accessor<rt::MenuItem> accessor;
+  const char* name;
+  const char* menu;  // the menu it lies in; nil for a menu of the bar
+  const char* text;
+  bool quits;  // a QuitMenuItem
+};
+
+// The eleven menu-item accessors, in the window's order.
+const MenuAccessorRow kMenuAccessors[] = {
+    {Window1::kEditMenu, "EditMenu", nullptr, "&Edit", false},
+    {Window1::kEditSelectAll, "EditSelectAll", "EditMenu", "Select &All", false},
+    {Window1::kUntitledMenu0, "UntitledMenu0", "EditMenu", "-", false},
+    {Window1::kEditClear, "EditClear", "EditMenu", "&Delete", false},
+    {Window1::kEditPaste, "EditPaste", "EditMenu", "&Paste", false},
+    {Window1::kEditCopy, "EditCopy", "EditMenu", "&Copy", false},
+    {Window1::kEditCut, "EditCut", "EditMenu", "Cu&t", false},
+    {Window1::kUntitledMenu1, "UntitledMenu1", "EditMenu", "-", false},
+    {Window1::kEditUndo, "EditUndo", "EditMenu", "&Undo", false},
+    {Window1::kFileMenu, "FileMenu", nullptr, "&File", false},
+    {Window1::kFileQuit, "FileQuit", "FileMenu", "&Quit", true},
+};
+
+}  // namespace
+
+// Each menu-item accessor finds its item through the window's menu bar, a menu of the bar
+// as well as an item one level down, as the class it is made of.
+TEST(WindowAccessors, MenuItemAccessorsFindMenusAndTheirItems) {
+  rt::Ref<rt::MenuBar> bar = rt::WindowMenuBarGet(Win(), 0);
+  ASSERT_TRUE(bar);
+  for (const MenuAccessorRow& row : kMenuAccessors) {
+    SCOPED_TRACE(row.name);
+    rt::Ref<rt::MenuItem> item = Get(row.accessor);
+    ASSERT_TRUE(item);
+    EXPECT_EQ(Get(row.accessor).get(), item.get()) << "a second call found another object";
+    EXPECT_EQ(rt::MenuItemNameGet(item.get(), 0).str(), row.name);
+    EXPECT_EQ(rt::MenuItemTextGet(item.get(), 0).str(), row.text);
+    EXPECT_EQ(item->cls()->name.str(), row.quits ? "QuitMenuItem" : "MenuItem");
+    rt::Ref<rt::MenuItem> parent = row.menu ? rt::CallVirtual(bar.get(), rt::MenuItemSlots::Child, rt::String(row.menu))
+                                            : rt::Ref<rt::MenuItem>(bar);
+    ASSERT_TRUE(parent);
+    EXPECT_EQ(item->parent, parent.get()) << "found at another place in the tree";
+  }
+}
+
+// The accessors ask the window for its menu bar each time: a window without one raises.
+TEST(WindowAccessors, MenuItemAccessorsOnAWindowWithoutMenuBarRaiseNilObjectException) {
+  const int64_t objects = rt::RuntimeLiveObjectCount();
+  {
+    // Made but not laid out: it has no menu bar.
+    auto window = rt::NewObject<rt::Window>(Window1::Lookup());
+    ASSERT_FALSE(rt::WindowMenuBarGet(window.get(), 0));
+    for (const MenuAccessorRow& row : kMenuAccessors) {
+      rt::Ref<rt::Object> raised = RaisedBy([&] { rt::CallVirtual(window.get(), row.accessor); });
+      EXPECT_EQ(ClassName(raised), "NilObjectException") << row.name;
+    }
+  }
+  EXPECT_EQ(rt::RuntimeLiveObjectCount(), objects);
+}
+
+// An accessor hands its item out only as the class it declares: a "FileQuit" that is no
+// QuitMenuItem comes back as nil, while an item of a subclass passes where a MenuItem is asked.
+TEST(WindowAccessors, MenuItemAccessorsHandOutOnlyTheirDeclaredClass) {
+  const int64_t objects = rt::RuntimeLiveObjectCount();
+  {
+    auto window = rt::NewObject<rt::Window>(Window1::Lookup());
+    auto bar = rt::NewObject<rt::MenuBar>(rt::MenuBar::Lookup());
+    auto item = [](rt::Class* cls, const char* name, rt::Object* parent) {
+      auto made = rt::NewObject<rt::MenuItem>(cls);
+      rt::CallVirtual(made.get(), rt::MenuItemSlots::Constructor);
+      rt::MenuItemNameSet(made.get(), 0, rt::String(name));
+      rt::MenuItemTextSet(made.get(), 0, rt::String(name));
+      rt::CallVirtual(parent, rt::MenuItemSlots::Append, static_cast<rt::Object*>(made.get()));
+      return made;
+    };
+    auto menu = item(rt::MenuItem::Lookup(), "FileMenu", bar.get());
+    auto plainQuit = item(rt::MenuItem::Lookup(), "FileQuit", menu.get());
+    auto quitAsUndo = item(rt::QuitMenuItem::Lookup(), "EditUndo", menu.get());
+    rt::WindowMenuBarSet(window.get(), 0, bar.get());
+
+    EXPECT_FALSE(rt::CallVirtual(window.get(), Window1::kFileQuit)) << "a plain item came back as the quit item";
+    EXPECT_EQ(rt::CallVirtual(window.get(), Window1::kEditUndo).get(), quitAsUndo.get());
+    EXPECT_EQ(rt::CallVirtual(window.get(), Window1::kFileMenu).get(), menu.get());
+    EXPECT_FALSE(rt::CallVirtual(window.get(), Window1::kEditMenu)) << "found an item the bar does not hold";
+  }
+  EXPECT_EQ(rt::RuntimeLiveObjectCount(), objects);
+}
+
 // ---- the image-kind set ----
 
 TEST(ImageKindSet, MembersByIndexArePngJpgGifBmpWithPngChosenAtOpening) {
@@ -173,6 +286,84 @@ TEST(ImageKindSet, MembersByIndexArePngJpgGifBmpWithPngChosenAtOpening) {
   ASSERT_NE(kind, nullptr);
   auto get = rt::as<rt::StringData*(rt::Object*, int32_t)>(kind->getter);
   EXPECT_EQ(rt::String::adopt(get(Win(), int32_t(kind->field))).str(), "png");
+}
+
+// A member made without an index by the runtime, in a main window, is made in the image of
+// the PNG member: its design values, index 0, registered under the set's name, and its
+// Action reaching the kind handler of the window it was made in.
+TEST(ImageKindSet, AMemberMadeWithoutIndexTakesThePngMembersPlaceInItsWindow) {
+  const std::string mainKind = KindOfImage();
+  const int64_t objects = rt::RuntimeLiveObjectCount();
+  {
+    // Another main window, made but not opened, so that the open one keeps its fifteen.
+    auto window = rt::NewObject<rt::Window>(Window1::Lookup());
+    rt::RuntimeLockUnlockStrings(Window1::kindofimage(window.get()), rt::String("gif").get());
+    rt::Ref<rt::Object> made =
+        rt::CallVirtual(window.get(), rt::WindowSlots::New, static_cast<void*>(Window1RadioButton1::Lookup()));
+    auto* button = static_cast<rt::RadioButton*>(made.get());
+    // Values the constructor is to replace.
+    rt::RadioButtonTextUnitSet(button, 0, 3);
+    rt::RadioButtonValueSet(button, 0, true);
+    rt::ControlIndexSet(button, 0, 7);
+
+    rt::CallVirtual(button, rt::RectControlSlots::Constructor);
+
+    EXPECT_TRUE(button->constructed);
+    EXPECT_EQ(rt::RadioButtonCaptionGet(button, 0).str(), "PNG");
+    EXPECT_FALSE(rt::RadioButtonValueGet(button, 0));
+    EXPECT_EQ(button->style.unit, 0);
+    EXPECT_EQ(rt::ControlIndexGet(button, 0), 0);
+    EXPECT_EQ((std::vector<int32_t>{button->left, button->top, button->width, button->height}),
+              (std::vector<int32_t>{31, 213, 54, 20}));
+    EXPECT_EQ(button->name.str(), "RadioButton1");
+    EXPECT_EQ(rt::CallVirtual(window.get(), rt::WindowSlots::ControlByNameIndex, rt::String("RadioButton1"), 0).get(),
+              button);
+    EXPECT_EQ(rt::ControlWindowGet(button, 0).get(), window.get());
+
+    ASSERT_EQ(button->handlers.count(rt::kRadioButtonAction), 1u);
+    const rt::Ref<rt::Delegate>& delegate = button->handlers[rt::kRadioButtonAction].delegate;
+    EXPECT_TRUE(delegate->weak) << "the button keeps its window alive";
+    EXPECT_TRUE(rt::RaiseControlEvent(button, rt::kRadioButtonAction));
+    EXPECT_EQ(rt::String::retain(Window1::kindofimage(window.get())).str(), "png");
+    EXPECT_EQ(KindOfImage(), mainKind) << "the Action reached another window";
+  }
+  EXPECT_EQ(rt::RuntimeLiveObjectCount(), objects);
+}
+
+// Made without an index outside a main window, the member is refused with NilObjectException
+// once its design values are in place: no handler, no window's control, not constructed.
+TEST(ImageKindSet, AMemberMadeWithoutIndexOutsideAMainWindowIsRefused) {
+  struct Row {
+    const char* what;
+    bool inPlainWindow;  // else in no window at all
+  };
+  const Row rows[] = {{"in no window", false}, {"in a window that is not the main window", true}};
+  const int64_t objects = rt::RuntimeLiveObjectCount();
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    rt::Ref<rt::Window> window;
+    rt::Ref<rt::Object> made;
+    if (row.inPlainWindow) {
+      window = rt::NewObject<rt::Window>(rt::Window::Lookup());
+      made = rt::CallVirtual(window.get(), rt::WindowSlots::New, static_cast<void*>(Window1RadioButton1::Lookup()));
+    } else {
+      made = rt::NewObject<rt::Object>(Window1RadioButton1::Lookup());
+    }
+    auto* button = static_cast<rt::RadioButton*>(made.get());
+    rt::RadioButtonTextUnitSet(button, 0, 3);
+
+    rt::Ref<rt::Object> raised = RaisedBy([&] { rt::CallVirtual(button, rt::RectControlSlots::Constructor); });
+
+    EXPECT_EQ(ClassName(raised), "NilObjectException");
+    EXPECT_EQ(button->style.unit, 0) << "the text unit was not set first";
+    EXPECT_EQ(rt::RadioButtonCaptionGet(button, 0).str(), "PNG") << "the design record was not applied first";
+    EXPECT_TRUE(button->handlers.empty()) << "a handler was attached";
+    EXPECT_FALSE(button->constructed);
+    if (window) {
+      EXPECT_FALSE(rt::CallVirtual(window.get(), rt::WindowSlots::ControlByName, rt::String("RadioButton1")));
+    }
+  }
+  EXPECT_EQ(rt::RuntimeLiveObjectCount(), objects);
 }
 
 // ---- the keyboard ----
