@@ -4,9 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFont>
+#include <QImage>
 #include <QMainWindow>
+#include <QPainter>
 #include <QTest>
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -632,6 +636,167 @@ TEST(DesignRecords, HoldEveryEntryWithItsDesignedValue) {
       for (const auto& entry : *r.entries) named = named || entry.first == entryName;
       EXPECT_TRUE(named) << "the table gives " << entryName << " a value, but the record has no such entry";
     }
+  }
+}
+
+// ---- the design as the user sees it ----
+
+namespace {
+
+// What the window shows where the widget sits, with whatever lies under and above it.
+QImage shownAt(QWidget* widget) {
+  return widget->parentWidget()->grab(widget->geometry()).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+int distance(QRgb a, QRgb b) {
+  return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+}
+
+std::string colour(QRgb c) { return rgb(qRed(c), qGreen(c), qBlue(c)); }
+
+// The text in a picture: every pixel that differs from the background, the picture's most
+// frequent colour.
+struct Ink {
+  QRgb background = 0;
+  QRect box;           // around every pixel of ink
+  int pixels = 0;      // how many pixels of ink
+  QRgb strongest = 0;  // the pixel farthest from the background: the text's own colour
+  int widestRun = 0;   // the longest unbroken run of ink along a row; an underline runs the whole text
+};
+
+Ink inkOf(const QImage& image) {
+  Ink ink;
+  std::map<QRgb, int> counts;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) ++counts[image.pixel(x, y)];
+  }
+  ink.background =
+      std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+  for (int y = 0; y < image.height(); ++y) {
+    int run = 0;
+    for (int x = 0; x < image.width(); ++x) {
+      QRgb p = image.pixel(x, y);
+      if (p == ink.background) {
+        run = 0;
+        continue;
+      }
+      ink.box |= QRect(x, y, 1, 1);
+      ink.widestRun = std::max(ink.widestRun, ++run);
+      if (ink.pixels++ == 0 || distance(p, ink.background) > distance(ink.strongest, ink.background)) ink.strongest = p;
+    }
+  }
+  return ink;
+}
+
+// The text as Qt draws it in `font` and `color` on `background`, from the left of a picture
+// of `size`: the ink a label with these values must show, wherever its alignment puts it.
+Ink inkOfText(const QString& text, const QFont& font, QRgb color, QRgb background, QSize size) {
+  QImage image(size, QImage::Format_RGB32);
+  image.fill(background);
+  {
+    QPainter p(&image);
+    p.setFont(font);
+    p.setPen(QColor(color));
+    p.drawText(QRect(QPoint(0, 0), size), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
+  }
+  return inkOf(image);
+}
+
+}  // namespace
+
+// Each label shows its text in its designed colour, weight, underline and size, where its
+// alignment puts it. Sizes are in the window's own units, which are the screen's pixels; the
+// font is the desktop's ("System"). The preview shows a short beginning of an element for the
+// while, then what it showed before.
+TEST(DesignShown, LabelsShowTheirColourWeightUnderlineSizeAndAlignment) {
+  enum Align { kLeft, kCentre, kRight };
+  struct Shown {
+    const char* name;
+    Accessor<rt::Label> accessor;
+    QRgb color;
+    bool bold, underline;
+    int pixelSize;  // 0: the desktop's own size
+    Align align;
+  };
+  const Shown labels[] = {
+      {"Label1", Window1::kLabel1, qRgb(0, 0, 0), true, false, 10, kRight},
+      {"Label2", Window1::kLabel2, qRgb(0, 0, 255), true, true, 10, kCentre},
+      {"Label3", Window1::kLabel3, qRgb(0, 0, 255), true, true, 10, kCentre},
+      {"Label4", Window1::kLabel4, qRgb(0, 0, 255), true, true, 12, kCentre},
+      {"Label5", Window1::kLabel5, qRgb(0, 0, 0), false, false, 0, kLeft},
+  };
+  struct PreviewFor {
+    rt::Ref<rt::Label> preview = Get(Window1::kLabel5);
+    rt::String was = rt::LabelTextGet(preview.get(), 0);
+    explicit PreviewFor(const char* text) { rt::LabelTextSet(preview.get(), 0, rt::String(text)); }
+    ~PreviewFor() { rt::LabelTextSet(preview.get(), 0, was); }
+  } preview("<img src=\"data:image/png;base64,iVBORw0KGgo");
+
+  for (const Shown& s : labels) {
+    SCOPED_TRACE(s.name);
+    rt::Ref<rt::Label> label = Get(s.accessor);
+    QWidget* widget = WidgetOf(label.get());
+    const QString text = QString::fromStdString(rt::LabelTextGet(label.get(), 0).str());
+    Ink ink = inkOf(shownAt(widget));
+    ASSERT_GT(ink.pixels, 0) << "the label shows nothing";
+
+    EXPECT_EQ(colour(ink.strongest), colour(s.color)) << "the text is not in its colour";
+
+    QFont font = QApplication::font();
+    if (s.pixelSize) font.setPixelSize(s.pixelSize);
+    font.setBold(s.bold);
+    font.setUnderline(s.underline);
+    Ink expected = inkOfText(text, font, s.color, ink.background, widget->size());
+    // Centred text may start between two pixels: its ink may be one pixel wider.
+    EXPECT_NEAR(ink.box.width(), expected.box.width(), 1) << "the text is not of its designed size or weight";
+    EXPECT_EQ(ink.box.height(), expected.box.height()) << "the text is not of its designed size or underline";
+    EXPECT_NEAR(ink.pixels, expected.pixels, expected.pixels / 20) << "the strokes are not of the designed weight";
+    EXPECT_EQ(ink.widestRun >= ink.box.width() - 1, s.underline)
+        << "the widest run of ink is " << ink.widestRun << " pixels of " << ink.box.width();
+
+    const int leftMargin = ink.box.left(), rightMargin = widget->width() - 1 - ink.box.right();
+    switch (s.align) {
+      case kLeft:
+        EXPECT_LE(leftMargin, 1) << "not at the left";
+        break;
+      case kRight:
+        EXPECT_LE(rightMargin, 1) << "not at the right";
+        break;
+      case kCentre:
+        EXPECT_LE(std::abs(leftMargin - rightMargin), 1) << leftMargin << " left, " << rightMargin << " right";
+        break;
+    }
+  }
+}
+
+// The frame around the preview: white inside, a black line of one pixel all around.
+TEST(DesignShown, RectangleIsWhiteWithABlackBorderOfOnePixel) {
+  QWidget* frame = WidgetOf(Get(Window1::kRectangle1).get());
+  QImage image = shownAt(frame);
+  const int w = image.width(), h = image.height();
+  ASSERT_EQ(QSize(w, h), QSize(343, 140));
+  const QRgb black = qRgb(0, 0, 0), white = qRgb(255, 255, 255);
+  struct Pixel {
+    const char* where;
+    int x, y;
+    QRgb color;
+  };
+  const Pixel pixels[] = {
+      {"top edge", w / 2, 0, black},
+      {"left edge", 0, h / 2, black},
+      {"bottom edge", w / 2, h - 1, black},
+      {"right edge", w - 1, h / 2, black},
+      {"top left corner", 0, 0, black},
+      {"bottom right corner", w - 1, h - 1, black},
+      {"inside the top edge", w / 2, 1, white},
+      {"inside the left edge", 1, h / 2, white},
+      {"inside the bottom edge", w / 2, h - 2, white},
+      {"inside the right edge", w - 2, h / 2, white},
+      {"inside, top left", 2, 2, white},
+      {"inside, bottom right", w - 3, h - 3, white},
+  };
+  for (const Pixel& p : pixels) {
+    EXPECT_EQ(colour(image.pixel(p.x, p.y)), colour(p.color)) << p.where << " (" << p.x << ", " << p.y << ")";
   }
 }
 
