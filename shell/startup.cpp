@@ -135,19 +135,23 @@ rt::Object* CallFunctionWithExceptionHandling(void* func, void* arg) {
 
 void UnhandledException(rt::Object* exception) { (void)rt::RuntimeUnhandledException(exception); }
 
+void StartFramework() {
+  {
+    auto helper = rt::CreateDelegate(rt::code(&rt::DelegateInvoke<rt::Object*, void*, void*>),
+                                     rt::code(&CallFunctionWithExceptionHandling), nullptr,
+                                     String("( Ptr, Ptr ) as Object"), rt::kDelegateStrong);
+    rt::RuntimeSetExceptionHelper(helper->code);
+  }
+  {
+    auto startup = rt::CreateDelegate(rt::code(&rt::DelegateInvoke<void>), rt::code(&Startup), nullptr, String("(  )"),
+                                      rt::kDelegateStrong);
+    rt::RunFrameworkInitialization(startup->code);
+  }
+}
+
 void Main() {
   try {
-    {
-      auto helper = rt::CreateDelegate(rt::code(&rt::DelegateInvoke<rt::Object*, void*, void*>),
-                                       rt::code(&CallFunctionWithExceptionHandling), nullptr,
-                                       String("( Ptr, Ptr ) as Object"), rt::kDelegateStrong);
-      rt::RuntimeSetExceptionHelper(helper->code);
-    }
-    {
-      auto startup = rt::CreateDelegate(rt::code(&rt::DelegateInvoke<void>), rt::code(&Startup), nullptr, String("(  )"),
-                                        rt::kDelegateStrong);
-      rt::RunFrameworkInitialization(startup->code);
-    }
+    StartFramework();
     rt::RuntimeRun();
   } catch (const rt::Raised& raised) {
     UnhandledException(raised.object().get());

@@ -17,6 +17,11 @@ int RunProcess();
 
 void initialize();
 void Main();
+// The first half of Main: hands the runtime the program's exception routine, through which it
+// runs every handler, then runs the framework's initialisation with the start-up callback,
+// which opens the main window. Whatever starts the window this way gets a handler's error
+// reported exactly as the program does.
+void StartFramework();
 void Startup();
 void InitPluginEntrypoints();
 void InitFileTypes();

@@ -33,6 +33,7 @@
 #include <thread>
 #include <vector>
 
+#include "runtime/ui/lifecycle_internal.h"
 #include "window/radio_button1.h"
 #include "window_harness.h"
 
@@ -426,9 +427,13 @@ QString makeSocket(const QString& p) {
 
 }  // namespace
 
-// The runtime's report names the class, the error and the file; the window keeps the element
-// it had, and Copy still copies it.
+// The handler's error goes through the program's own exception routine to the runtime's
+// report, which names the class, the error and the file, once, in a message box and in the
+// same words on stderr; the window keeps the element it had, Copy still copies it, and the
+// next conversion (the next case's) works.
 TEST_F(Job, UnreadableFileIsReportedAndTheWindowKeepsItsElement) {
+  ASSERT_EQ(rt::ExceptionHelper(), rt::code(&CallFunctionWithExceptionHandling))
+      << "the handlers do not run through the program's exception routine";
   struct Case {
     const char* what;
     int error;
@@ -459,12 +464,17 @@ TEST_F(Job, UnreadableFileIsReportedAndTheWindowKeepsItsElement) {
         .then(OpenFile(chosen,
                        c.whenChosen ? std::function<void()>([&] { c.whenChosen(chosen); }) : std::function<void()>()))
         .then(ErrorReport(&report));
+    StderrCapture errors;
     Click(Window1::kPushButton1);
+    std::string written = errors.text();
     EXPECT_DIALOGS_DONE(dialogs);
 
     EXPECT_TRUE(report.contains(QStringLiteral("IOException"))) << report.toStdString();
     EXPECT_TRUE(report.contains(QStringLiteral("Error number %1").arg(c.error))) << report.toStdString();
     EXPECT_TRUE(report.contains(chosen)) << report.toStdString();
+    EXPECT_EQ(Occurrences(written, "pictomere: "), 1u) << written;
+    EXPECT_EQ(Occurrences(written, "pictomere: " + report.toStdString() + "\n"), 1u)
+        << "stderr: " << written << "\nthe box: " << report.toStdString();
     EXPECT_EQ(TextAreaText(), element);
     EXPECT_TRUE(Enabled(Window1::kPushButton2));
     EXPECT_TRUE(Enabled(Window1::kPushButton3));

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "some_bytes.h"
 
@@ -19,6 +20,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
+#include <cstdio>
 #include <deque>
 #include <functional>
 #include <string>
@@ -38,11 +40,13 @@ namespace harness {
 // ---- the program ----
 
 // The program as its start-up leaves it: classes registered, the application object made,
-// the main window open. The event loop is not entered; the tests drive the program from here.
+// the program's exception routine handed to the runtime, the main window open. The event loop
+// is not entered; the tests drive the program from here, and what a handler raises takes the
+// same way to the user as in the program.
 inline void StartProgram() {
   rt::RuntimeInit();
   initialize();
-  rt::RunFrameworkInitialization(rt::code(&Startup));
+  StartFramework();
 }
 
 // The program's shutdown, in its own order, so that the window goes before Qt does.
@@ -127,6 +131,56 @@ inline bool WriteAll(const QString& path, const QByteArray& bytes) {
 // The element the program makes of a file's bytes for an image kind.
 inline std::string Element(const QByteArray& bytes, const std::string& kind) {
   return "<img src=\"data:image/" + kind + ";base64," + bytes.toBase64().toStdString() + "\">";
+}
+
+// ---- the error stream ----
+
+// Takes what the process writes to stderr while it lives into a file of its own; text()
+// puts stderr back, passes the text on to it, so that it still shows in the test's output,
+// and returns it.
+class StderrCapture {
+ public:
+  StderrCapture() : file_(std::tmpfile()) {
+    std::fflush(stderr);
+    saved_ = ::dup(STDERR_FILENO);
+    if (file_ && saved_ >= 0) ::dup2(::fileno(file_), STDERR_FILENO);
+  }
+  ~StderrCapture() {
+    restore();
+    if (file_) std::fclose(file_);
+  }
+  StderrCapture(const StderrCapture&) = delete;
+  StderrCapture& operator=(const StderrCapture&) = delete;
+
+  std::string text() {
+    restore();
+    std::string written;
+    if (!file_) return written;
+    std::rewind(file_);
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file_)) > 0;) written.append(buffer, n);
+    std::fputs(written.c_str(), stderr);
+    return written;
+  }
+
+ private:
+  void restore() {
+    if (saved_ < 0) return;
+    std::fflush(stderr);
+    ::dup2(saved_, STDERR_FILENO);
+    ::close(saved_);
+    saved_ = -1;
+  }
+
+  std::FILE* file_;
+  int saved_ = -1;
+};
+
+// How many times `part` stands in `text`.
+inline size_t Occurrences(const std::string& text, const std::string& part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
+  return count;
 }
 
 // ---- modal dialogs ----

@@ -4,10 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFont>
+#include <QImage>
 #include <QMainWindow>
+#include <QPainter>
 #include <QTest>
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "runtime/core/delegate.h"
@@ -458,6 +465,530 @@ TEST(DesignRecords, PreviewIsDrawnAboveTheRectangle) {
   QWidget* frame = WidgetOf(Get(Window1::kRectangle1).get());
   EXPECT_TRUE(frame->geometry().contains(preview->geometry()));
   EXPECT_EQ(preview->parentWidget()->childAt(preview->geometry().center()), preview);
+}
+
+// ---- the design records, entry by entry ----
+
+namespace {
+
+// A record read as its format says, without the runtime's reader: each entry is the name up
+// to a blank, then the value, whose width follows from its type alone (a String 4 bytes of
+// big-endian length and the bytes, an Int32 4 bytes big-endian, a Boolean 1, a Color 3).
+struct ReadEntry {
+  std::string name, value;
+};
+
+using Sequence = std::vector<std::pair<std::string, std::string>>;  // name and type, in record order
+
+// The value as the tables below write it.
+std::string txt(std::string_view t) { return "\"" + std::string(t) + "\""; }
+std::string num(int32_t v) { return std::to_string(v); }
+std::string rgb(int r, int g, int b) {
+  return "(" + std::to_string(r) + ", " + std::to_string(g) + ", " + std::to_string(b) + ")";
+}
+const std::string yes = "True", no = "False";
+
+// Reads the record taking each entry's type from `types`, in order. Stops at the first entry
+// it cannot read, and says why in `problem`.
+std::vector<ReadEntry> readRecord(const rt::String& record, const Sequence& types, std::string* problem) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(record.data());
+  const size_t size = record.size();
+  size_t at = 0;
+  auto u32 = [&](size_t p) {
+    return uint32_t(bytes[p]) << 24 | uint32_t(bytes[p + 1]) << 16 | uint32_t(bytes[p + 2]) << 8 |
+           uint32_t(bytes[p + 3]);
+  };
+  std::vector<ReadEntry> entries;
+  while (at < size) {
+    if (entries.size() == types.size()) {
+      *problem = std::to_string(size - at) + " bytes follow the last entry";
+      break;
+    }
+    const std::string& type = types[entries.size()].second;
+    size_t blank = at;
+    while (blank < size && bytes[blank] != ' ') ++blank;
+    if (blank == size) {
+      *problem = "no blank ends the name of entry " + std::to_string(entries.size() + 1);
+      break;
+    }
+    ReadEntry e{std::string(record.data() + at, blank - at), ""};
+    at = blank + 1;
+    size_t width = type == "s" ? 4 : type == "i4" ? 4 : type == "b" ? 1 : 3;
+    if (size - at < width) {
+      *problem = e.name + "'s value runs past the record's end";
+      break;
+    }
+    if (type == "s") {
+      uint32_t n = u32(at);
+      at += 4;
+      if (size - at < n) {
+        *problem = e.name + "'s text runs past the record's end";
+        break;
+      }
+      e.value = txt(std::string_view(record.data() + at, n));
+      at += n;
+    } else if (type == "i4") {
+      e.value = num(int32_t(u32(at)));
+      at += 4;
+    } else if (type == "b") {
+      e.value = bytes[at] == 1 ? yes : bytes[at] == 0 ? no : "the byte " + std::to_string(bytes[at]);
+      at += 1;
+    } else {
+      e.value = rgb(bytes[at], bytes[at + 1], bytes[at + 2]);
+      at += 3;
+    }
+    entries.push_back(std::move(e));
+  }
+  return entries;
+}
+
+Sequence operator+(Sequence a, const Sequence& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+// The entries every control record begins with, and what follows them for each class.
+const Sequence kControlHead = {{"Name", "s"},      {"Index", "i4"},    {"Left", "i4"},    {"Top", "i4"},
+                               {"Width", "i4"},    {"Height", "i4"},   {"LockLeft", "b"}, {"LockTop", "b"},
+                               {"LockRight", "b"}, {"LockBottom", "b"}};
+const Sequence kImageWellEntries =
+    kControlHead + Sequence{{"TabPanelIndex", "i4"}, {"TabIndex", "i4"}, {"TabStop", "b"},
+                            {"InitialParent", "s"},  {"Visible", "b"},   {"HelpTag", "s"},
+                            {"AutoDeactivate", "b"}, {"Enabled", "b"}};
+const Sequence kLabelEntries =
+    kControlHead +
+    Sequence{{"TabPanelIndex", "i4"}, {"TabIndex", "i4"},   {"Text", "s"},         {"TextAlign", "i4"},
+             {"TextColor", "c"},      {"Multiline", "b"},   {"Enabled", "b"},      {"Visible", "b"},
+             {"Selectable", "b"},     {"Transparent", "b"}, {"HelpTag", "s"},      {"AutoDeactivate", "b"},
+             {"TextFont", "s"},       {"Bold", "b"},        {"Italic", "b"},       {"Underline", "b"},
+             {"DataSource", "s"},     {"DataField", "s"},   {"InitialParent", "s"}};
+const Sequence kPushButtonEntries =
+    kControlHead +
+    Sequence{{"TabPanelIndex", "i4"}, {"TabIndex", "i4"},      {"TabStop", "b"},      {"Caption", "s"},
+             {"Default", "b"},        {"Cancel", "b"},         {"Enabled", "b"},      {"Visible", "b"},
+             {"HelpTag", "s"},        {"AutoDeactivate", "b"}, {"ButtonStyle", "i4"}, {"TextFont", "s"},
+             {"Bold", "b"},           {"Italic", "b"},         {"Underline", "b"},    {"InitialParent", "s"}};
+const Sequence kTextAreaEntries = kControlHead + Sequence{{"TabPanelIndex", "i4"},
+                                                          {"TabIndex", "i4"},
+                                                          {"TabStop", "b"},
+                                                          {"Border", "b"},
+                                                          {"Multiline", "b"},
+                                                          {"ScrollbarHorizontal", "b"},
+                                                          {"ScrollbarVertical", "b"},
+                                                          {"Styled", "b"},
+                                                          {"UseFocusRing", "b"},
+                                                          {"TextColor", "c"},
+                                                          {"BackColor", "c"},
+                                                          {"Enabled", "b"},
+                                                          {"Format", "s"},
+                                                          {"Visible", "b"},
+                                                          {"HelpTag", "s"},
+                                                          {"AutoDeactivate", "b"},
+                                                          {"HideSelection", "b"},
+                                                          {"TextFont", "s"},
+                                                          {"Bold", "b"},
+                                                          {"Italic", "b"},
+                                                          {"Underline", "b"},
+                                                          {"Text", "s"},
+                                                          {"Mask", "s"},
+                                                          {"ReadOnly", "b"},
+                                                          {"LimitText", "i4"},
+                                                          {"AcceptTabs", "b"},
+                                                          {"Alignment", "i4"},
+                                                          {"AutomaticallyCheckSpelling", "b"},
+                                                          {"DataSource", "s"},
+                                                          {"DataField", "s"}};
+const Sequence kRadioButtonEntries =
+    kControlHead + Sequence{{"TabPanelIndex", "i4"}, {"TabIndex", "i4"},    {"TabStop", "b"}, {"Caption", "s"},
+                            {"Enabled", "b"},        {"Visible", "b"},      {"HelpTag", "s"}, {"AutoDeactivate", "b"},
+                            {"TextFont", "s"},       {"Bold", "b"},         {"Italic", "b"},  {"Underline", "b"},
+                            {"Value", "b"},          {"InitialParent", "s"}};
+// The rectangle's record gives TabIndex before TabPanelIndex, the reverse of the others.
+const Sequence kRectangleEntries =
+    kControlHead + Sequence{{"TabIndex", "i4"},        {"TabPanelIndex", "i4"}, {"Visible", "b"},
+                            {"HelpTag", "s"},          {"AutoDeactivate", "b"}, {"Enabled", "b"},
+                            {"FillColor", "c"},        {"BorderWidth", "i4"},   {"TopLeftColor", "c"},
+                            {"BottomRightColor", "c"}, {"InitialParent", "s"}};
+const Sequence kWindowEntries = {
+    {"Placement", "i4"},  {"Width", "i4"},     {"Height", "i4"},    {"MinWidth", "i4"},      {"MinHeight", "i4"},
+    {"MaxWidth", "i4"},   {"MaxHeight", "i4"}, {"Frame", "i4"},     {"Composite", "b"},      {"HasBackColor", "b"},
+    {"BackColor", "c"},   {"Title", "s"},      {"Visible", "b"},    {"FullScreen", "b"},     {"MenuBarVisible", "b"},
+    {"CloseButton", "b"}, {"Resizeable", "b"}, {"LiveResize", "b"}, {"MaximizeButton", "b"}, {"MinimizeButton", "b"},
+    {"MacProcID", "i4"}};
+
+using Values = std::map<std::string, std::string>;
+
+// What every control record holds wherever its class has the entry; a control's own values
+// take precedence.
+const Values kCommonValues = {{"Index", num(rt::kNoControlSet)},
+                              {"LockLeft", yes},
+                              {"LockTop", yes},
+                              {"LockRight", no},
+                              {"LockBottom", no},
+                              {"TabPanelIndex", num(0)},
+                              {"Visible", yes},
+                              {"HelpTag", txt("")},
+                              {"AutoDeactivate", yes},
+                              {"Enabled", yes},
+                              {"InitialParent", txt("")},
+                              {"TabStop", yes},
+                              {"TextFont", txt("System")},
+                              {"Italic", no}};
+const Values kLabelValues = {{"Selectable", no}, {"Transparent", no}, {"DataSource", txt("")}, {"DataField", txt("")}};
+
+Values place(int32_t left, int32_t top, int32_t width, int32_t height) {
+  return {{"Left", num(left)}, {"Top", num(top)}, {"Width", num(width)}, {"Height", num(height)}};
+}
+Values operator+(Values a, const Values& b) {
+  for (const auto& [name, value] : b) a[name] = value;
+  return a;
+}
+Values linkLabel(std::string_view text, int32_t tabIndex) {
+  return kLabelValues +
+         Values{{"TabIndex", num(tabIndex)}, {"Text", txt(text)}, {"TextAlign", num(1)}, {"TextColor", rgb(0, 0, 255)},
+                {"Multiline", no},           {"Bold", yes},       {"Underline", yes}};
+}
+Values pushButton(std::string_view caption, int32_t tabIndex, bool enabled) {
+  return {{"TabIndex", num(tabIndex)},
+          {"Caption", txt(caption)},
+          {"Default", no},
+          {"Cancel", no},
+          {"ButtonStyle", num(0)},
+          {"Bold", no},
+          {"Underline", no},
+          {"Enabled", enabled ? yes : no}};
+}
+Values radioButton(int32_t index, std::string_view caption, int32_t tabIndex) {
+  return {{"Index", num(index)}, {"TabIndex", num(tabIndex)}, {"Caption", txt(caption)}, {"Value", no}, {"Bold", no},
+          {"Underline", no}};
+}
+
+struct DesignedRecord {
+  const char* what;
+  const rt::String& (*record)();
+  rt::Class* (*cls)();
+  const Sequence* entries;
+  Values values;
+};
+
+// The version line is "V1.0.2", a blank and the maker's notice, whose words are the maker's.
+constexpr std::string_view kVersionLine = "V1.0.2 ";
+
+}  // namespace
+
+// Each of the sixteen records holds exactly its class's entries, in order, each with its
+// type and its designed value, and nothing after the last. The record is read here by its
+// format alone, so a value of the wrong width, a swapped pair or one wrong byte shows.
+TEST(DesignRecords, HoldEveryEntryWithItsDesignedValue) {
+  const std::string supportText = std::string("Support:   ") + design::kSupportAddress;
+  const std::vector<DesignedRecord> records = {
+      {"Window",
+       &design::WindowRecord,
+       &Window1::Lookup,
+       &kWindowEntries,
+       {{"Placement", num(0)},
+        {"Width", num(371)},
+        {"Height", num(493)},
+        {"MinWidth", num(64)},
+        {"MinHeight", num(64)},
+        {"MaxWidth", num(32000)},
+        {"MaxHeight", num(32000)},
+        {"Frame", num(0)},
+        {"Composite", no},
+        {"HasBackColor", no},
+        {"BackColor", rgb(255, 255, 255)},
+        {"Title", txt("Pictomere")},
+        {"Visible", yes},
+        {"FullScreen", no},
+        {"MenuBarVisible", yes},
+        {"CloseButton", yes},
+        {"Resizeable", no},
+        {"LiveResize", no},
+        {"MaximizeButton", no},
+        {"MinimizeButton", yes},
+        {"MacProcID", num(0)}}},
+      {"ImageWell1", &design::ImageWell1Record, &rt::ImageWell::Lookup, &kImageWellEntries,
+       place(12, 14, 350, 150) + Values{{"TabIndex", num(0)}}},
+      {"Label1", &design::Label1Record, &rt::Label::Lookup, &kLabelEntries,
+       place(12, 168, 350, 12) + kLabelValues +
+           Values{{"TabIndex", num(1)},
+                  {"TextAlign", num(2)},
+                  {"TextColor", rgb(0, 0, 0)},
+                  {"Multiline", no},
+                  {"Bold", yes},
+                  {"Underline", no}}},
+      {"Label2", &design::Label2Record, &rt::Label::Lookup, &kLabelEntries,
+       place(9, 451, 354, 15) + linkLabel(supportText, 2)},
+      {"PushButton1", &design::PushButton1Record, &rt::PushButton::Lookup, &kPushButtonEntries,
+       place(7, 184, 355, 20) + pushButton("Open Image File For HTML Embedding...", 3, true)},
+      {"TextArea1", &design::TextArea1Record, &rt::TextArea::Lookup, &kTextAreaEntries,
+       place(1000, 243, 350, 142) + Values{{"TabIndex", num(4)},
+                                           {"Border", yes},
+                                           {"Multiline", yes},
+                                           {"ScrollbarHorizontal", no},
+                                           {"ScrollbarVertical", no},
+                                           {"Styled", yes},
+                                           {"UseFocusRing", yes},
+                                           {"TextColor", rgb(0, 0, 0)},
+                                           {"BackColor", rgb(255, 255, 255)},
+                                           {"Format", txt("")},
+                                           {"HideSelection", yes},
+                                           {"Bold", no},
+                                           {"Underline", no},
+                                           {"Text", txt("")},
+                                           {"Mask", txt("")},
+                                           {"ReadOnly", yes},
+                                           {"LimitText", num(0)},
+                                           {"AcceptTabs", no},
+                                           {"Alignment", num(0)},
+                                           {"AutomaticallyCheckSpelling", no},
+                                           {"DataSource", txt("")},
+                                           {"DataField", txt("")}}},
+      {"Label3", &design::Label3Record, &rt::Label::Lookup, &kLabelEntries,
+       place(9, 470, 354, 15) + linkLabel(design::kWebSiteHost, 5)},
+      {"PushButton2", &design::PushButton2Record, &rt::PushButton::Lookup, &kPushButtonEntries,
+       place(153, 397, 209, 20) + pushButton("Save Stand-Alone HTML File...", 6, false)},
+      {"PushButton3", &design::PushButton3Record, &rt::PushButton::Lookup, &kPushButtonEntries,
+       place(12, 397, 135, 20) + pushButton("Copy To Clipboard", 7, false)},
+      {"RadioButton1 0", &design::RadioButton1Record0, &Window1RadioButton1::Lookup, &kRadioButtonEntries,
+       place(31, 213, 54, 20) + radioButton(0, "PNG", 8)},
+      {"RadioButton1 3", &design::RadioButton1Record3, &Window1RadioButton1::Lookup, &kRadioButtonEntries,
+       place(293, 213, 69, 20) + radioButton(3, "BMP", 9)},
+      {"RadioButton1 1", &design::RadioButton1Record1, &Window1RadioButton1::Lookup, &kRadioButtonEntries,
+       place(115, 213, 54, 20) + radioButton(1, "JPG", 10)},
+      {"RadioButton1 2", &design::RadioButton1Record2, &Window1RadioButton1::Lookup, &kRadioButtonEntries,
+       place(208, 213, 57, 20) + radioButton(2, "GIF", 11)},
+      {"Label4", &design::Label4Record, &rt::Label::Lookup, &kLabelEntries,
+       place(7, 423, 354, 21) + linkLabel("View Simple Tutorial Online", 12)},
+      {"Rectangle1", &design::Rectangle1Record, &rt::Rectangle::Lookup, &kRectangleEntries,
+       place(14, 241, 343, 140) + Values{{"TabIndex", num(13)},
+                                         {"FillColor", rgb(255, 255, 255)},
+                                         {"BorderWidth", num(1)},
+                                         {"TopLeftColor", rgb(0, 0, 0)},
+                                         {"BottomRightColor", rgb(0, 0, 0)}}},
+      {"Label5", &design::Label5Record, &rt::Label::Lookup, &kLabelEntries,
+       place(22, 247, 329, 125) + kLabelValues +
+           Values{{"TabIndex", num(0)},
+                  {"Text", txt("")},
+                  {"TextAlign", num(0)},
+                  {"TextColor", rgb(0, 0, 0)},
+                  {"Multiline", yes},
+                  {"Bold", no},
+                  {"Underline", no},
+                  {"InitialParent", txt("Rectangle1")}}},
+  };
+
+  for (const DesignedRecord& r : records) {
+    SCOPED_TRACE(r.what);
+    const bool isControl = r.entries != &kWindowEntries;
+    std::string name = r.what;
+    name = name.substr(0, name.find(' '));
+    Values values = (isControl ? kCommonValues + Values{{"Name", txt(name)}} : Values{}) + r.values;
+
+    std::string problem;
+    std::vector<ReadEntry> read = readRecord(r.record(), *r.entries, &problem);
+    EXPECT_EQ(problem, "");
+    EXPECT_EQ(read.size(), r.entries->size()) << "entries read";
+    for (size_t i = 0; i < std::min(read.size(), r.entries->size()); ++i) {
+      const auto& [expectedName, type] = (*r.entries)[i];
+      const ReadEntry& e = read[i];
+      SCOPED_TRACE("entry " + std::to_string(i + 1) + ", " + expectedName);
+      if (e.name != expectedName) {
+        ADD_FAILURE() << "found " << e.name << ": the entries are out of order or a value before has the wrong width";
+        break;
+      }
+
+      // The class declares the property under this name, regardless of letter case, with this
+      // type: the runtime reads the value with the width this test reads it with.
+      const rt::PropertyRecord* declared = rt::RuntimeFindProperty(r.cls(), e.name);
+      if (!declared) {
+        ADD_FAILURE() << r.cls()->name.str() << " declares no such property";
+      } else {
+        std::string declaredType = declared->type.str();
+        EXPECT_EQ(declaredType.substr(0, declaredType.find('<')), type);
+      }
+
+      if (r.record == &design::Label1Record && e.name == "Text") {
+        const std::string opening = "\"" + std::string(kVersionLine);
+        EXPECT_EQ(e.value.substr(0, opening.size()), opening);
+        EXPECT_GT(e.value.size(), opening.size() + 1) << "no notice follows the version";
+        continue;
+      }
+      auto value = values.find(e.name);
+      if (value == values.end()) {
+        ADD_FAILURE() << "this test gives no value for the entry";
+        continue;
+      }
+      EXPECT_EQ(e.value, value->second);
+    }
+    // Every value the control's row gives names an entry of its record.
+    for (const auto& [entryName, value] : r.values) {
+      bool named = false;
+      for (const auto& entry : *r.entries) named = named || entry.first == entryName;
+      EXPECT_TRUE(named) << "the table gives " << entryName << " a value, but the record has no such entry";
+    }
+  }
+}
+
+// ---- the design as the user sees it ----
+
+namespace {
+
+// What the window shows where the widget sits, with whatever lies under and above it.
+QImage shownAt(QWidget* widget) {
+  return widget->parentWidget()->grab(widget->geometry()).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+int distance(QRgb a, QRgb b) {
+  return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+}
+
+std::string colour(QRgb c) { return rgb(qRed(c), qGreen(c), qBlue(c)); }
+
+// The text in a picture: every pixel that differs from the background, the picture's most
+// frequent colour.
+struct Ink {
+  QRgb background = 0;
+  QRect box;           // around every pixel of ink
+  int pixels = 0;      // how many pixels of ink
+  QRgb strongest = 0;  // the pixel farthest from the background: the text's own colour
+  int widestRun = 0;   // the longest unbroken run of ink along a row; an underline runs the whole text
+};
+
+Ink inkOf(const QImage& image) {
+  Ink ink;
+  std::map<QRgb, int> counts;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) ++counts[image.pixel(x, y)];
+  }
+  ink.background =
+      std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+  for (int y = 0; y < image.height(); ++y) {
+    int run = 0;
+    for (int x = 0; x < image.width(); ++x) {
+      QRgb p = image.pixel(x, y);
+      if (p == ink.background) {
+        run = 0;
+        continue;
+      }
+      ink.box |= QRect(x, y, 1, 1);
+      ink.widestRun = std::max(ink.widestRun, ++run);
+      if (ink.pixels++ == 0 || distance(p, ink.background) > distance(ink.strongest, ink.background)) ink.strongest = p;
+    }
+  }
+  return ink;
+}
+
+// The text as Qt draws it in `font` and `color` on `background`, from the left of a picture
+// of `size`: the ink a label with these values must show, wherever its alignment puts it.
+Ink inkOfText(const QString& text, const QFont& font, QRgb color, QRgb background, QSize size) {
+  QImage image(size, QImage::Format_RGB32);
+  image.fill(background);
+  {
+    QPainter p(&image);
+    p.setFont(font);
+    p.setPen(QColor(color));
+    p.drawText(QRect(QPoint(0, 0), size), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
+  }
+  return inkOf(image);
+}
+
+}  // namespace
+
+// Each label shows its text in its designed colour, weight, underline and size, where its
+// alignment puts it. Sizes are in the window's own units, which are the screen's pixels; the
+// font is the desktop's ("System"). The preview shows a short beginning of an element for the
+// while, then what it showed before.
+TEST(DesignShown, LabelsShowTheirColourWeightUnderlineSizeAndAlignment) {
+  enum Align { kLeft, kCentre, kRight };
+  struct Shown {
+    const char* name;
+    Accessor<rt::Label> accessor;
+    QRgb color;
+    bool bold, underline;
+    int pixelSize;  // 0: the desktop's own size
+    Align align;
+  };
+  const Shown labels[] = {
+      {"Label1", Window1::kLabel1, qRgb(0, 0, 0), true, false, 10, kRight},
+      {"Label2", Window1::kLabel2, qRgb(0, 0, 255), true, true, 10, kCentre},
+      {"Label3", Window1::kLabel3, qRgb(0, 0, 255), true, true, 10, kCentre},
+      {"Label4", Window1::kLabel4, qRgb(0, 0, 255), true, true, 12, kCentre},
+      {"Label5", Window1::kLabel5, qRgb(0, 0, 0), false, false, 0, kLeft},
+  };
+  struct PreviewFor {
+    rt::Ref<rt::Label> preview = Get(Window1::kLabel5);
+    rt::String was = rt::LabelTextGet(preview.get(), 0);
+    explicit PreviewFor(const char* text) { rt::LabelTextSet(preview.get(), 0, rt::String(text)); }
+    ~PreviewFor() { rt::LabelTextSet(preview.get(), 0, was); }
+  } preview("<img src=\"data:image/png;base64,iVBORw0KGgo");
+
+  for (const Shown& s : labels) {
+    SCOPED_TRACE(s.name);
+    rt::Ref<rt::Label> label = Get(s.accessor);
+    QWidget* widget = WidgetOf(label.get());
+    const QString text = QString::fromStdString(rt::LabelTextGet(label.get(), 0).str());
+    Ink ink = inkOf(shownAt(widget));
+    ASSERT_GT(ink.pixels, 0) << "the label shows nothing";
+
+    EXPECT_EQ(colour(ink.strongest), colour(s.color)) << "the text is not in its colour";
+
+    QFont font = QApplication::font();
+    if (s.pixelSize) font.setPixelSize(s.pixelSize);
+    font.setBold(s.bold);
+    font.setUnderline(s.underline);
+    Ink expected = inkOfText(text, font, s.color, ink.background, widget->size());
+    // Centred text may start between two pixels: its ink may be one pixel wider.
+    EXPECT_NEAR(ink.box.width(), expected.box.width(), 1) << "the text is not of its designed size or weight";
+    EXPECT_EQ(ink.box.height(), expected.box.height()) << "the text is not of its designed size or underline";
+    EXPECT_NEAR(ink.pixels, expected.pixels, expected.pixels / 20) << "the strokes are not of the designed weight";
+    EXPECT_EQ(ink.widestRun >= ink.box.width() - 1, s.underline)
+        << "the widest run of ink is " << ink.widestRun << " pixels of " << ink.box.width();
+
+    const int leftMargin = ink.box.left(), rightMargin = widget->width() - 1 - ink.box.right();
+    switch (s.align) {
+      case kLeft:
+        EXPECT_LE(leftMargin, 1) << "not at the left";
+        break;
+      case kRight:
+        EXPECT_LE(rightMargin, 1) << "not at the right";
+        break;
+      case kCentre:
+        EXPECT_LE(std::abs(leftMargin - rightMargin), 1) << leftMargin << " left, " << rightMargin << " right";
+        break;
+    }
+  }
+}
+
+// The frame around the preview: white inside, a black line of one pixel all around.
+TEST(DesignShown, RectangleIsWhiteWithABlackBorderOfOnePixel) {
+  QWidget* frame = WidgetOf(Get(Window1::kRectangle1).get());
+  QImage image = shownAt(frame);
+  const int w = image.width(), h = image.height();
+  ASSERT_EQ(QSize(w, h), QSize(343, 140));
+  const QRgb black = qRgb(0, 0, 0), white = qRgb(255, 255, 255);
+  struct Pixel {
+    const char* where;
+    int x, y;
+    QRgb color;
+  };
+  const Pixel pixels[] = {
+      {"top edge", w / 2, 0, black},
+      {"left edge", 0, h / 2, black},
+      {"bottom edge", w / 2, h - 1, black},
+      {"right edge", w - 1, h / 2, black},
+      {"top left corner", 0, 0, black},
+      {"bottom right corner", w - 1, h - 1, black},
+      {"inside the top edge", w / 2, 1, white},
+      {"inside the left edge", 1, h / 2, white},
+      {"inside the bottom edge", w / 2, h - 2, white},
+      {"inside the right edge", w - 2, h / 2, white},
+      {"inside, top left", 2, 2, white},
+      {"inside, bottom right", w - 3, h - 3, white},
+  };
+  for (const Pixel& p : pixels) {
+    EXPECT_EQ(colour(image.pixel(p.x, p.y)), colour(p.color)) << p.where << " (" << p.x << ", " << p.y << ")";
+  }
 }
 
 // ---- the controls' events ----
