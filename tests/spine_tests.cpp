@@ -28,9 +28,13 @@
 #include "runtime/core/exceptions.h"
 #include "runtime/core/plugins.h"
 #include "runtime/core/properties.h"
+#include "runtime/io/folder_item.h"
+#include "runtime/io/streams.h"
 #include "runtime/ui/application.h"
+#include "runtime/ui/controls.h"
 #include "runtime/ui/menu.h"
 #include "runtime/ui/window.h"
+#include "runtime/ui/window_impl.h"
 #include "shell/app.h"
 #include "shell/menu_bar1.h"
 #include "shell/startup.h"
@@ -485,6 +489,84 @@ TEST_F(ExceptionRoutine, PassesOnARaisedObjectThatIsNoRuntimeException) {
     ASSERT_TRUE(r.object());
     EXPECT_EQ(r.object()->cls(), rt::ObjectClass());
   }
+}
+
+// ==== operations the runtime cannot carry out here ====
+
+// The vtable slot of that name on a class, for operations the tests reach by name.
+template <class Fn>
+rt::SlotId<Fn> slotNamed(rt::Class* cls, const char* name) {
+  for (size_t i = 0; i < cls->vtableLength; ++i) {
+    if (cls->vtable[i].name == name) return {i};
+  }
+  ADD_FAILURE() << cls->name.str() << " has no operation " << name;
+  return {cls->vtableLength};
+}
+
+// Were any of these to return as if done, its caller would wait for polls or drops that never
+// come, or take bytes for text in an encoding. Each says instead that it is not available, and
+// Qt is left refusing drops.
+TEST(UnavailableOperations, RaiseARuntimeExceptionThatNamesThem) {
+  auto app = rt::NewObject<rt::Application>(rt::Application::Lookup());
+  auto window = rt::NewObject<rt::Window>(rt::Window::Lookup());
+  auto label = rt::NewObject<rt::Label>(rt::Label::Lookup());
+  auto pollable = rt::NewObject<rt::Object>(rt::ObjectClass());
+  rt::Class* control = rt::Label::Lookup();
+  using Accept = void(rt::Object*);
+  using AcceptNamed = void(rt::Object*, const String&);
+  Ref<rt::FolderItem> self = rt::AppFolderItemGetter(0);
+  ASSERT_TRUE(self);
+  Ref<rt::BinaryStream> stream = rt::BinaryStreamOpen(self.get(), false);
+
+  struct Row {
+    const char* what;
+    std::function<void()> call;
+    const char* message;
+  } const rows[] = {
+      {"Application._AddPollableObject",
+       [&] { rt::CallVirtual(app.get(), rt::ApplicationSlots::AddPollableObject, pollable.get()); },
+       "Polling objects from the event loop is not available on this platform."},
+      {"Application._RemovePollableObject",
+       [&] { rt::CallVirtual(app.get(), rt::ApplicationSlots::RemovePollableObject, pollable.get()); },
+       "Polling objects from the event loop is not available on this platform."},
+      {"Window.AcceptTextDrop", [&] { rt::CallVirtual(window.get(), rt::WindowSlots::AcceptTextDrop); },
+       "Accepting text drops is not available on this platform."},
+      {"Window.AcceptPictureDrop", [&] { rt::CallVirtual(window.get(), rt::WindowSlots::AcceptPictureDrop); },
+       "Accepting picture drops is not available on this platform."},
+      {"Window.AcceptFileDrop",
+       [&] { rt::CallVirtual(window.get(), rt::WindowSlots::AcceptFileDrop, String("image/png")); },
+       "Accepting file drops is not available on this platform."},
+      {"Window.AcceptRawDataDrop",
+       [&] { rt::CallVirtual(window.get(), rt::WindowSlots::AcceptRawDataDrop, String("PNGf")); },
+       "Accepting raw data drops is not available on this platform."},
+      {"Label.AcceptTextDrop", [&] { rt::CallVirtual(label.get(), slotNamed<Accept>(control, "AcceptTextDrop")); },
+       "Accepting text drops is not available on this platform."},
+      {"Label.AcceptPictureDrop",
+       [&] { rt::CallVirtual(label.get(), slotNamed<Accept>(control, "AcceptPictureDrop")); },
+       "Accepting picture drops is not available on this platform."},
+      {"Label.AcceptFileDrop",
+       [&] { rt::CallVirtual(label.get(), slotNamed<AcceptNamed>(control, "AcceptFileDrop"), String("image/png")); },
+       "Accepting file drops is not available on this platform."},
+      {"Label.AcceptRawDataDrop",
+       [&] { rt::CallVirtual(label.get(), slotNamed<AcceptNamed>(control, "AcceptRawDataDrop"), String("PNGf")); },
+       "Accepting raw data drops is not available on this platform."},
+      {"BinaryStream.Read in an encoding", [&] { rt::BinaryStreamRead(stream.get(), 4, pollable.get()); },
+       "Reading bytes in a text encoding is not available on this platform."},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    Ref<rt::Object> e = raisedBy(row.call);
+    ASSERT_TRUE(e) << "it returned as if it had been done";
+    EXPECT_EQ(e->cls(), rt::RuntimeException::Lookup());
+    EXPECT_EQ(messageOf(e), row.message);
+  }
+  EXPECT_EQ(pollable->refCount(), 1u) << "something kept the object it was refused";
+  EXPECT_FALSE(rt::WindowWidget(window.get())->acceptDrops());
+  EXPECT_FALSE(rt::WindowContent(window.get())->acceptDrops());
+  ASSERT_NE(label->widget(), nullptr);
+  EXPECT_FALSE(label->widget()->acceptDrops());
+  // Without an encoding the same stream reads its bytes as before.
+  EXPECT_EQ(rt::BinaryStreamRead(stream.get(), 4, nullptr).str(), "\177ELF");
 }
 
 // ==== the Qt menu bar of the main window ====

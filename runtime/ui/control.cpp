@@ -164,9 +164,12 @@ void slotDrawInto(Object*, Object*, int32_t, int32_t) { RaiseUnsupported("Drawin
 void slotRefresh(Object* self) { widgetOf(self)->repaint(); }
 void slotRefreshRect(Object* self, int32_t x, int32_t y, int32_t w, int32_t h) { widgetOf(self)->update(x, y, w, h); }
 void slotSetFocus(Object* self) { widgetOf(self)->setFocus(Qt::OtherFocusReason); }
-void slotAcceptDrop(Object* self) { widgetOf(self)->setAcceptDrops(true); }
-void slotAcceptNamedDrop(Object* self, const String&) { widgetOf(self)->setAcceptDrops(true); }
+// Nothing raises DropObject, so no control takes drops: Qt keeps refusing them.
+void slotAcceptTextDrop(Object*) { RaiseUnsupported("Accepting text drops"); }
+void slotAcceptPictureDrop(Object*) { RaiseUnsupported("Accepting picture drops"); }
+void slotAcceptFileDrop(Object*, const String&) { RaiseUnsupported("Accepting file drops"); }
 void slotAcceptMacDataDrop(Object*, const String&) { RaiseUnsupported("Accepting Mac data drops"); }
+void slotAcceptRawDataDrop(Object*, const String&) { RaiseUnsupported("Accepting raw data drops"); }
 Ref<Object> slotNewDragItem(Object*, int32_t, int32_t, int32_t, int32_t) { RaiseUnsupported("Dragging from a control"); }
 void slotAddMenuHandler(Object*, const String&, void*) { RaiseUnsupported("Menu handlers on a control"); }
 void slotMove(Object* self, int32_t l, int32_t t, int32_t w, int32_t h) {
@@ -227,11 +230,11 @@ Class* RectControl::Lookup() {
                      {"Refresh", code(&slotRefresh)},
                      {"RefreshRect", code(&slotRefreshRect)},
                      {"SetFocus", code(&slotSetFocus)},
-                     {"AcceptTextDrop", code(&slotAcceptDrop)},
-                     {"AcceptPictureDrop", code(&slotAcceptDrop)},
-                     {"AcceptFileDrop", code(&slotAcceptNamedDrop)},
+                     {"AcceptTextDrop", code(&slotAcceptTextDrop)},
+                     {"AcceptPictureDrop", code(&slotAcceptPictureDrop)},
+                     {"AcceptFileDrop", code(&slotAcceptFileDrop)},
                      {"AcceptMacDataDrop", code(&slotAcceptMacDataDrop)},
-                     {"AcceptRawDataDrop", code(&slotAcceptNamedDrop)},
+                     {"AcceptRawDataDrop", code(&slotAcceptRawDataDrop)},
                      {"NewDragItem", code(&slotNewDragItem)},
                      {"_AddMenuHandler", code(&slotAddMenuHandler)},
                      {"Constructor", code(&RectControlConstructor)},

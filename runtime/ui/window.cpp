@@ -273,11 +273,12 @@ void slotShowModal(Object* self) {
   if (QtWindow* again = win(self)->impl()->widget.data()) again->setWindowModality(Qt::NonModal);
 }
 Ref<Object> slotNewDragItem(Object*, int32_t, int32_t, int32_t, int32_t) { RaiseUnsupported("Dragging from a window"); }
-void slotAcceptTextDrop(Object* self) { widgetOf(self)->setAcceptDrops(true); }
-void slotAcceptPictureDrop(Object* self) { widgetOf(self)->setAcceptDrops(true); }
-void slotAcceptFileDrop(Object* self, const String&) { widgetOf(self)->setAcceptDrops(true); }
+// Nothing raises DropObject, so no window takes drops: Qt keeps refusing them.
+void slotAcceptTextDrop(Object*) { RaiseUnsupported("Accepting text drops"); }
+void slotAcceptPictureDrop(Object*) { RaiseUnsupported("Accepting picture drops"); }
+void slotAcceptFileDrop(Object*, const String&) { RaiseUnsupported("Accepting file drops"); }
 void slotAcceptMacDataDrop(Object*, const String&) { RaiseUnsupported("Accepting Mac data drops"); }
-void slotAcceptRawDataDrop(Object* self, const String&) { widgetOf(self)->setAcceptDrops(true); }
+void slotAcceptRawDataDrop(Object*, const String&) { RaiseUnsupported("Accepting raw data drops"); }
 Ref<Object> slotControl(Object* self, int32_t i) {
   auto& c = win(self)->controls;
   if (i < 0 || size_t(i) >= c.size()) RaiseRuntimeException("Control index out of range.");
