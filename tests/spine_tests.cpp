@@ -569,6 +569,43 @@ TEST(UnavailableOperations, RaiseARuntimeExceptionThatNamesThem) {
   EXPECT_EQ(rt::BinaryStreamRead(stream.get(), 4, nullptr).str(), "\177ELF");
 }
 
+// ==== control events whose handlers take arguments ====
+
+int32_t gWheel[4];
+String gKey;
+bool wheelHandler(rt::Object*, int32_t x, int32_t y, int32_t dx, int32_t dy) {
+  gWheel[0] = x;
+  gWheel[1] = y;
+  gWheel[2] = dx;
+  gWheel[3] = dy;
+  return true;
+}
+bool keyHandler(rt::Object*, const String& key) {
+  gKey = key;
+  return key == "q";
+}
+
+TEST(ControlEvents, KeyDownAndMouseWheelReachTheirHandlerWithTheirArgumentsAndAnswer) {
+  static rt::Class* cls = [] {
+    rt::Class* c = rt::BuildClass({.name = "KeyedLabel", .super = rt::Label::Lookup()});
+    c->events[rt::kRectKeyDown].handler = rt::code(&keyHandler);
+    c->events[rt::kRectMouseWheel].handler = rt::code(&wheelHandler);
+    return c;
+  }();
+  auto label = rt::NewObject<rt::Label>(cls);
+  using KeyDown = bool(rt::Object*, const String&);
+  using MouseWheel = bool(rt::Object*, int32_t, int32_t, int32_t, int32_t);
+  EXPECT_TRUE(rt::CallVirtual(label.get(), slotNamed<KeyDown>(cls, "_KeyDown"), String("q")));
+  EXPECT_EQ(gKey, "q");
+  EXPECT_FALSE(rt::CallVirtual(label.get(), slotNamed<KeyDown>(cls, "_KeyDown"), String("x")));
+  EXPECT_EQ(gKey, "x");
+  EXPECT_TRUE(rt::CallVirtual(label.get(), slotNamed<MouseWheel>(cls, "_MouseWheel"), 3, 4, -1, 120));
+  EXPECT_EQ(std::vector<int32_t>(gWheel, gWheel + 4), (std::vector<int32_t>{3, 4, -1, 120}));
+  // A control whose class handles neither answers no.
+  auto plain = rt::NewObject<rt::Label>(rt::Label::Lookup());
+  EXPECT_FALSE(rt::CallVirtual(plain.get(), slotNamed<KeyDown>(cls, "_KeyDown"), String("q")));
+}
+
 // ==== the Qt menu bar of the main window ====
 
 class QtMenuBar : public ::testing::Test {

@@ -183,14 +183,25 @@ void slotMove(Object* self, int32_t l, int32_t t, int32_t w, int32_t h) {
 void slotMouseEnter(Object* self) { RaiseControlEvent(rect(self), kRectMouseEnter); }
 void slotMouseExit(Object* self) { RaiseControlEvent(rect(self), kRectMouseExit); }
 void slotMouseMove(Object* self, int32_t x, int32_t y) { RaiseControlEvent(rect(self), kRectMouseMove, x, y); }
-bool slotMouseWheel(Object* self, int32_t x, int32_t y, int32_t, int32_t) {
-  return RaiseControlEvent(rect(self), kRectMouseWheel, x, y);
+// Raises an event whose handler takes the arguments given after the control and answers a
+// Boolean: the handler attached to the control, or else its class's; false when there is none.
+template <class... A>
+bool raiseAnswered(Control* c, size_t index, A... args) {
+  auto keep = Ref<Control>::retain(c);
+  auto it = c->handlers.find(index);
+  Code h = it != c->handlers.end() && it->second.stub ? it->second.stub : RuntimeEventHandler(c, index);
+  return h && as<bool(Object*, A...)>(h)(c, args...);
+}
+bool slotMouseWheel(Object* self, int32_t x, int32_t y, int32_t dx, int32_t dy) {
+  return raiseAnswered(rect(self), kRectMouseWheel, x, y, dx, dy);
 }
 void slotInvalidate(Object* self, bool) { widgetOf(self)->update(); }
 void slotInvalidateRect(Object* self, int32_t x, int32_t y, int32_t w, int32_t h, bool) {
   widgetOf(self)->update(x, y, w, h);
 }
-bool slotKeyDown(Object* self, const String&) { return RaiseControlEvent(rect(self), kRectKeyDown); }
+bool slotKeyDown(Object* self, const String& key) {
+  return raiseAnswered<const String&>(rect(self), kRectKeyDown, key);
+}
 Ref<Object> slotDependencyList(Object*) { return nullptr; }
 void slotRectControlLegacy(Object* self) { RectControlConstructor(self); }
 Ref<Object> slotTrueWindow(Object* self) { return Ref<Object>(ControlWindowGet(self, 0)); }
