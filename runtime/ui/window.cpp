@@ -207,15 +207,11 @@ void WindowMenuBarSet(Object* o, int32_t, Object* menuBar) {
   w->menuBar = Ref<MenuBar>::retain(static_cast<MenuBar*>(menuBar));
   if (QtWindow* widget = w->impl()->widget.data()) {
     QMenuBar* bar = widget->menuBar();
-    if (w->menuBar) {
-      WeakRef weak(w);
-      FillQtMenuBar(bar, w->menuBar.get(), [weak](MenuItem* item) {
-        if (auto window = weak.lock()) chooseMenuItem(static_cast<Window*>(window.get()), item);
-      });
-    } else {
-      for (QMenu* old : bar->findChildren<QMenu*>(Qt::FindDirectChildrenOnly)) old->deleteLater();
-      bar->clear();
-    }
+    // The bar follows every later change to its items, also when another window shows it too.
+    WeakRef weak(w);
+    FillQtMenuBar(bar, w->menuBar.get(), [weak](MenuItem* item) {
+      if (auto window = weak.lock()) chooseMenuItem(static_cast<Window*>(window.get()), item);
+    });
     bar->setVisible(w->menuBarVisible && w->menuBar);
   }
 }
