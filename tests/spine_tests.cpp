@@ -28,9 +28,13 @@
 #include "runtime/core/exceptions.h"
 #include "runtime/core/plugins.h"
 #include "runtime/core/properties.h"
+#include "runtime/io/folder_item.h"
+#include "runtime/io/streams.h"
 #include "runtime/ui/application.h"
+#include "runtime/ui/controls.h"
 #include "runtime/ui/menu.h"
 #include "runtime/ui/window.h"
+#include "runtime/ui/window_impl.h"
 #include "shell/app.h"
 #include "shell/menu_bar1.h"
 #include "shell/startup.h"
@@ -485,6 +489,371 @@ TEST_F(ExceptionRoutine, PassesOnARaisedObjectThatIsNoRuntimeException) {
     ASSERT_TRUE(r.object());
     EXPECT_EQ(r.object()->cls(), rt::ObjectClass());
   }
+}
+
+// ==== operations the runtime cannot carry out here ====
+
+// The vtable slot of that name on a class, for operations the tests reach by name.
+template <class Fn>
+rt::SlotId<Fn> slotNamed(rt::Class* cls, const char* name) {
+  for (size_t i = 0; i < cls->vtableLength; ++i) {
+    if (cls->vtable[i].name == name) return {i};
+  }
+  ADD_FAILURE() << cls->name.str() << " has no operation " << name;
+  return {cls->vtableLength};
+}
+
+// Were any of these to return as if done, its caller would wait for polls or drops that never
+// come, or take bytes for text in an encoding. Each says instead that it is not available, and
+// Qt is left refusing drops.
+TEST(UnavailableOperations, RaiseARuntimeExceptionThatNamesThem) {
+  auto app = rt::NewObject<rt::Application>(rt::Application::Lookup());
+  auto window = rt::NewObject<rt::Window>(rt::Window::Lookup());
+  auto label = rt::NewObject<rt::Label>(rt::Label::Lookup());
+  auto pollable = rt::NewObject<rt::Object>(rt::ObjectClass());
+  rt::Class* control = rt::Label::Lookup();
+  using Accept = void(rt::Object*);
+  using AcceptNamed = void(rt::Object*, const String&);
+  Ref<rt::FolderItem> self = rt::AppFolderItemGetter(0);
+  ASSERT_TRUE(self);
+  Ref<rt::BinaryStream> stream = rt::BinaryStreamOpen(self.get(), false);
+
+  struct Row {
+    const char* what;
+    std::function<void()> call;
+    const char* message;
+  } const rows[] = {
+      {"Application._AddPollableObject",
+       [&] { rt::CallVirtual(app.get(), rt::ApplicationSlots::AddPollableObject, pollable.get()); },
+       "Polling objects from the event loop is not available on this platform."},
+      {"Application._RemovePollableObject",
+       [&] { rt::CallVirtual(app.get(), rt::ApplicationSlots::RemovePollableObject, pollable.get()); },
+       "Polling objects from the event loop is not available on this platform."},
+      {"Window.AcceptTextDrop", [&] { rt::CallVirtual(window.get(), rt::WindowSlots::AcceptTextDrop); },
+       "Accepting text drops is not available on this platform."},
+      {"Window.AcceptPictureDrop", [&] { rt::CallVirtual(window.get(), rt::WindowSlots::AcceptPictureDrop); },
+       "Accepting picture drops is not available on this platform."},
+      {"Window.AcceptFileDrop",
+       [&] { rt::CallVirtual(window.get(), rt::WindowSlots::AcceptFileDrop, String("image/png")); },
+       "Accepting file drops is not available on this platform."},
+      {"Window.AcceptRawDataDrop",
+       [&] { rt::CallVirtual(window.get(), rt::WindowSlots::AcceptRawDataDrop, String("PNGf")); },
+       "Accepting raw data drops is not available on this platform."},
+      {"Label.AcceptTextDrop", [&] { rt::CallVirtual(label.get(), slotNamed<Accept>(control, "AcceptTextDrop")); },
+       "Accepting text drops is not available on this platform."},
+      {"Label.AcceptPictureDrop",
+       [&] { rt::CallVirtual(label.get(), slotNamed<Accept>(control, "AcceptPictureDrop")); },
+       "Accepting picture drops is not available on this platform."},
+      {"Label.AcceptFileDrop",
+       [&] { rt::CallVirtual(label.get(), slotNamed<AcceptNamed>(control, "AcceptFileDrop"), String("image/png")); },
+       "Accepting file drops is not available on this platform."},
+      {"Label.AcceptRawDataDrop",
+       [&] { rt::CallVirtual(label.get(), slotNamed<AcceptNamed>(control, "AcceptRawDataDrop"), String("PNGf")); },
+       "Accepting raw data drops is not available on this platform."},
+      {"BinaryStream.Read in an encoding", [&] { rt::BinaryStreamRead(stream.get(), 4, pollable.get()); },
+       "Reading bytes in a text encoding is not available on this platform."},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    Ref<rt::Object> e = raisedBy(row.call);
+    ASSERT_TRUE(e) << "it returned as if it had been done";
+    EXPECT_EQ(e->cls(), rt::RuntimeException::Lookup());
+    EXPECT_EQ(messageOf(e), row.message);
+  }
+  EXPECT_EQ(pollable->refCount(), 1u) << "something kept the object it was refused";
+  EXPECT_FALSE(rt::WindowWidget(window.get())->acceptDrops());
+  EXPECT_FALSE(rt::WindowContent(window.get())->acceptDrops());
+  ASSERT_NE(label->widget(), nullptr);
+  EXPECT_FALSE(label->widget()->acceptDrops());
+  // Without an encoding the same stream reads its bytes as before.
+  EXPECT_EQ(rt::BinaryStreamRead(stream.get(), 4, nullptr).str(), "\177ELF");
+}
+
+// ==== control events whose handlers take arguments ====
+
+int32_t gWheel[4];
+String gKey;
+bool wheelHandler(rt::Object*, int32_t x, int32_t y, int32_t dx, int32_t dy) {
+  gWheel[0] = x;
+  gWheel[1] = y;
+  gWheel[2] = dx;
+  gWheel[3] = dy;
+  return true;
+}
+bool keyHandler(rt::Object*, const String& key) {
+  gKey = key;
+  return key == "q";
+}
+
+TEST(ControlEvents, KeyDownAndMouseWheelReachTheirHandlerWithTheirArgumentsAndAnswer) {
+  static rt::Class* cls = [] {
+    rt::Class* c = rt::BuildClass({.name = "KeyedLabel", .super = rt::Label::Lookup()});
+    c->events[rt::kRectKeyDown].handler = rt::code(&keyHandler);
+    c->events[rt::kRectMouseWheel].handler = rt::code(&wheelHandler);
+    return c;
+  }();
+  auto label = rt::NewObject<rt::Label>(cls);
+  using KeyDown = bool(rt::Object*, const String&);
+  using MouseWheel = bool(rt::Object*, int32_t, int32_t, int32_t, int32_t);
+  EXPECT_TRUE(rt::CallVirtual(label.get(), slotNamed<KeyDown>(cls, "_KeyDown"), String("q")));
+  EXPECT_EQ(gKey, "q");
+  EXPECT_FALSE(rt::CallVirtual(label.get(), slotNamed<KeyDown>(cls, "_KeyDown"), String("x")));
+  EXPECT_EQ(gKey, "x");
+  EXPECT_TRUE(rt::CallVirtual(label.get(), slotNamed<MouseWheel>(cls, "_MouseWheel"), 3, 4, -1, 120));
+  EXPECT_EQ(std::vector<int32_t>(gWheel, gWheel + 4), (std::vector<int32_t>{3, 4, -1, 120}));
+  // A control whose class handles neither answers no.
+  auto plain = rt::NewObject<rt::Label>(rt::Label::Lookup());
+  EXPECT_FALSE(rt::CallVirtual(plain.get(), slotNamed<KeyDown>(cls, "_KeyDown"), String("q")));
+}
+
+// ==== installed menu bars follow their items ====
+
+// A design record entry: name, one blank, the value.
+std::string textEntry(const std::string& name, const std::string& text) {
+  const auto n = uint32_t(text.size());
+  const char length[] = {char(n >> 24), char(n >> 16), char(n >> 8), char(n)};
+  return name + ' ' + std::string(length, 4) + text;
+}
+std::string flagEntry(const std::string& name, bool on) { return name + ' ' + char(on ? 1 : 0); }
+String record(const std::string& bytes) { return String::fromBytes(bytes.data(), bytes.size(), rt::Encoding::None); }
+
+Ref<rt::MenuItem> newItem(const char* name, const char* text, const char* shortcut = "") {
+  auto item = rt::NewObject<rt::MenuItem>(rt::MenuItem::Lookup());
+  rt::CallVirtual(item.get(), rt::MenuItemSlots::Constructor);
+  rt::SetProperties(
+      item.get(), record(textEntry("Name", name) + textEntry("Text", text) + textEntry("KeyboardShortcut", shortcut)));
+  return item;
+}
+
+// What a Qt menu bar or menu shows, entry by entry: the name, the text with its "&", the
+// shortcut, "off" when disabled, and a submenu's entries in brackets.
+std::string shown(QWidget* list) {
+  std::string out;
+  for (QAction* a : list->actions()) {
+    if (!out.empty()) out += ", ";
+    if (a->isSeparator()) {
+      out += "-";
+      continue;
+    }
+    QMenu* menu = a->menu();
+    out += (menu ? menu->objectName() : a->objectName()).toStdString() + " " + a->text().toStdString();
+    if (!a->shortcut().isEmpty()) out += " " + a->shortcut().toString(QKeySequence::PortableText).toStdString();
+    if (!a->isEnabled()) out += " off";
+    if (menu) out += " [" + shown(menu) + "]";
+  }
+  return out;
+}
+
+constexpr const char* kToolsAsBuilt = "ToolsMenu &Tools [ToolsRun &Run Ctrl+R, -, ToolsStop S&top]";
+
+// A bar of our own, installed as the program installs its bar: on the application object
+// and on windows, here two of them.
+class LiveMenuBar : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    objects_ = rt::RuntimeLiveObjectCount();
+    bar_ = rt::NewObject<rt::MenuBar>(rt::MenuBar::Lookup());
+    rt::CallVirtual(bar_.get(), rt::MenuItemSlots::Constructor);
+    tools_ = newItem("ToolsMenu", "&Tools");
+    rt::CallVirtual(bar_.get(), rt::MenuItemSlots::Append, tools_.get());
+    run_ = newItem("ToolsRun", "&Run", "Cmd+R");
+    rt::CallVirtual(tools_.get(), rt::MenuItemSlots::Append, run_.get());
+    rt::CallVirtual(tools_.get(), rt::MenuItemSlots::Append, newItem("ToolsLine", "-").get());
+    rt::CallVirtual(tools_.get(), rt::MenuItemSlots::Append, newItem("ToolsStop", "S&top").get());
+
+    app_ = rt::NewObject<rt::Application>(rt::Application::Lookup());
+    rt::ApplicationMenuBarSet(app_.get(), 0, bar_.get());
+    for (auto& w : windows_) {
+      w = rt::NewObject<rt::Window>(rt::Window::Lookup());
+      rt::WindowMenuBarSet(w.get(), 0, bar_.get());
+    }
+    ASSERT_EQ(shown(qtBar(0)), kToolsAsBuilt);
+  }
+
+  void TearDown() override {
+    windows_[0] = windows_[1] = nullptr;
+    app_ = nullptr;
+    bar_ = nullptr;
+    tools_ = run_ = nullptr;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(rt::RuntimeLiveObjectCount(), objects_) << "the bar, its items or a window outlived its holders";
+  }
+
+  QMenuBar* qtBar(int i) const { return rt::WindowWidget(windows_[i].get())->menuBar(); }
+  // Both windows show `want`.
+  void expectShown(const std::string& want) const {
+    EXPECT_EQ(shown(qtBar(0)), want) << "the first window";
+    EXPECT_EQ(shown(qtBar(1)), want) << "the second window";
+  }
+  Ref<rt::MenuItem> tool(const char* name) const {
+    return rt::CallVirtual(bar_.get(), rt::MenuItemSlots::LookupByName, String(name));
+  }
+
+  Ref<rt::MenuBar> bar_;
+  Ref<rt::MenuItem> tools_, run_;
+  Ref<rt::Application> app_;
+  Ref<rt::Window> windows_[2];
+
+ private:
+  int64_t objects_ = 0;
+};
+
+struct ItemChange {
+  const char* what;
+  const char* item;
+  std::function<void(rt::MenuItem*)> change;
+  const char* shown;
+};
+
+void PrintTo(const ItemChange& c, std::ostream* os) { *os << c.what; }
+
+class MenuItemChanges : public LiveMenuBar, public ::testing::WithParamInterface<ItemChange> {};
+
+TEST_P(MenuItemChanges, ShowAtOnceOnEveryWindowThatShowsTheBar) {
+  const ItemChange& c = GetParam();
+  Ref<rt::MenuItem> item = tool(c.item);
+  ASSERT_TRUE(item);
+  c.change(item.get());
+  expectShown(c.shown);
+}
+
+void setText(rt::MenuItem* item, const char* text) { rt::MenuItemTextSet(item, 0, String(text)); }
+void applyRecord(rt::MenuItem* item, const std::string& entries) { rt::SetProperties(item, record(entries)); }
+
+INSTANTIATE_TEST_SUITE_P(
+    LiveMenuBar, MenuItemChanges,
+    ::testing::Values(
+        ItemChange{"Text", "ToolsRun", [](rt::MenuItem* i) { setText(i, "Run &Again"); },
+                   "ToolsMenu &Tools [ToolsRun Run &Again Ctrl+R, -, ToolsStop S&top]"},
+        ItemChange{"TextOfAMenu", "ToolsMenu", [](rt::MenuItem* i) { setText(i, "E&xtras"); },
+                   "ToolsMenu E&xtras [ToolsRun &Run Ctrl+R, -, ToolsStop S&top]"},
+        ItemChange{"ShortcutGiven", "ToolsStop",
+                   [](rt::MenuItem* i) { rt::MenuItemKeyboardShortcutSet(i, 0, String("Cmd+Shift+T")); },
+                   "ToolsMenu &Tools [ToolsRun &Run Ctrl+R, -, ToolsStop S&top Ctrl+Shift+T]"},
+        ItemChange{"ShortcutTakenAway", "ToolsRun",
+                   [](rt::MenuItem* i) { applyRecord(i, textEntry("KeyboardShortcut", "")); },
+                   "ToolsMenu &Tools [ToolsRun &Run, -, ToolsStop S&top]"},
+        ItemChange{"Disabled", "ToolsStop", [](rt::MenuItem* i) { applyRecord(i, flagEntry("Enabled", false)); },
+                   "ToolsMenu &Tools [ToolsRun &Run Ctrl+R, -, ToolsStop S&top off]"},
+        ItemChange{"MenuDisabled", "ToolsMenu", [](rt::MenuItem* i) { rt::MenuItemEnabledSet(i, 0, false); },
+                   "ToolsMenu &Tools off [ToolsRun &Run Ctrl+R, -, ToolsStop S&top]"},
+        ItemChange{"DisabledEntirely", "ToolsMenu",
+                   [](rt::MenuItem* i) { rt::CallVirtual(i, rt::MenuItemSlots::DisableEntirely); },
+                   "ToolsMenu &Tools off [ToolsRun &Run Ctrl+R off, -, ToolsStop S&top off]"},
+        ItemChange{"EnabledAgain", "ToolsStop",
+                   [](rt::MenuItem* i) {
+                     rt::MenuItemEnabledSet(i, 0, false);
+                     rt::CallVirtual(i, rt::MenuItemSlots::Enable);
+                   },
+                   kToolsAsBuilt},
+        ItemChange{"Renamed", "ToolsStop", [](rt::MenuItem* i) { applyRecord(i, textEntry("Name", "ToolsHalt")); },
+                   "ToolsMenu &Tools [ToolsRun &Run Ctrl+R, -, ToolsHalt S&top]"},
+        ItemChange{"SeveralAtOnce", "ToolsRun",
+                   [](rt::MenuItem* i) {
+                     applyRecord(i, textEntry("Text", "&Go") + textEntry("KeyboardShortcut", "Cmd+G") +
+                                        flagEntry("Enabled", false));
+                   },
+                   "ToolsMenu &Tools [ToolsRun &Go Ctrl+G off, -, ToolsStop S&top]"},
+        ItemChange{"BecomesASeparator", "ToolsStop", [](rt::MenuItem* i) { setText(i, "-"); },
+                   "ToolsMenu &Tools [ToolsRun &Run Ctrl+R, -, -]"},
+        ItemChange{"SeparatorBecomesAnItem", "ToolsLine", [](rt::MenuItem* i) { setText(i, "&Pause"); },
+                   "ToolsMenu &Tools [ToolsRun &Run Ctrl+R, ToolsLine &Pause, ToolsStop S&top]"}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+TEST_F(LiveMenuBar, ItemsAddedAndRemovedShowAtOnce) {
+  Ref<rt::MenuItem> clear = newItem("ToolsClear", "&Clear", "Cmd+K");
+  rt::CallVirtual(tools_.get(), rt::MenuItemSlots::Append, clear.get());
+  expectShown("ToolsMenu &Tools [ToolsRun &Run Ctrl+R, -, ToolsStop S&top, ToolsClear &Clear Ctrl+K]");
+
+  rt::CallVirtual(tools_.get(), rt::MenuItemSlots::Insert, 0, newItem("ToolsFirst", "&First").get());
+  expectShown(
+      "ToolsMenu &Tools [ToolsFirst &First, ToolsRun &Run Ctrl+R, -, ToolsStop S&top, "
+      "ToolsClear &Clear Ctrl+K]");
+
+  rt::CallVirtual(tools_.get(), rt::MenuItemSlots::RemoveNamed, String("ToolsStop"));
+  rt::CallVirtual(tools_.get(), rt::MenuItemSlots::RemoveAt, 0);
+  rt::CallVirtual(clear.get(), rt::MenuItemSlots::Close);
+  expectShown("ToolsMenu &Tools [ToolsRun &Run Ctrl+R, -]");
+  EXPECT_EQ(qtBar(0)->findChild<QAction*>("ToolsStop"), nullptr) << "a removed entry is still in the bar's tree";
+
+  // An item that is given a child becomes a submenu, and a plain item again without it.
+  Ref<rt::MenuItem> recent = newItem("ToolsRecentOne", "One");
+  rt::CallVirtual(run_.get(), rt::MenuItemSlots::Append, recent.get());
+  expectShown("ToolsMenu &Tools [ToolsRun &Run [ToolsRecentOne One], -]");
+  rt::CallVirtual(run_.get(), rt::MenuItemSlots::RemoveItem, recent.get());
+  expectShown("ToolsMenu &Tools [ToolsRun &Run Ctrl+R, -]");
+
+  // A menu of the bar is a menu even while it is empty.
+  rt::CallVirtual(bar_.get(), rt::MenuItemSlots::Append, newItem("HelpMenu", "&Help").get());
+  expectShown("ToolsMenu &Tools [ToolsRun &Run Ctrl+R, -], HelpMenu &Help []");
+  rt::CallVirtual(bar_.get(), rt::MenuItemSlots::Swap, String("ToolsMenu"), newItem("ViewMenu", "&View").get());
+  expectShown("ViewMenu &View [], HelpMenu &Help []");
+}
+
+TEST_F(LiveMenuBar, ABarInstalledFromAnotherShowsItsMenus) {
+  Ref<rt::MenuBar> other = rt::NewObject<rt::MenuBar>(rt::MenuBar::Lookup());
+  Ref<rt::MenuItem> file = newItem("FileMenu", "&File");
+  rt::CallVirtual(other.get(), rt::MenuItemSlots::Append, file.get());
+  rt::CallVirtual(file.get(), rt::MenuItemSlots::Append, newItem("FileQuit", "&Quit", "Cmd+Q").get());
+  rt::CallVirtual(bar_.get(), rt::MenuItemSlots::InstallClone, other.get());
+  expectShown("FileMenu &File [FileQuit &Quit Ctrl+Q]");
+  // The copies are what the windows show now, and what they follow.
+  setText(tool("FileQuit").get(), "&Exit");
+  expectShown("FileMenu &File [FileQuit &Exit Ctrl+Q]");
+}
+
+TEST_F(LiveMenuBar, AnItemAddedLaterIsChosenLikeTheOthers) {
+  static int chosen = 0;
+  chosen = 0;
+  bool (*handler)(rt::Object*) = [](rt::Object*) {
+    ++chosen;
+    return true;
+  };
+  rt::CallVirtual(windows_[1].get(), rt::WindowSlots::AddMenuHandler, String("ToolsAgain"),
+                  reinterpret_cast<void*>(handler));
+  rt::CallVirtual(tools_.get(), rt::MenuItemSlots::Append, newItem("ToolsAgain", "&Again").get());
+  QAction* again = qtBar(1)->actions().at(0)->menu()->actions().last();
+  ASSERT_EQ(again->objectName(), "ToolsAgain");
+  again->trigger();
+  EXPECT_EQ(chosen, 1) << "the window's menu handler was not reached";
+}
+
+TEST_F(LiveMenuBar, AWindowGivenAnotherBarOrNoneNoLongerFollowsTheFirst) {
+  Ref<rt::MenuBar> other = rt::NewObject<rt::MenuBar>(rt::MenuBar::Lookup());
+  rt::CallVirtual(other.get(), rt::MenuItemSlots::Append, newItem("HelpMenu", "&Help").get());
+  rt::WindowMenuBarSet(windows_[1].get(), 0, other.get());
+  rt::ApplicationMenuBarSet(app_.get(), 0, nullptr);
+  rt::WindowMenuBarSet(windows_[0].get(), 0, nullptr);
+  EXPECT_EQ(shown(qtBar(0)), "");
+  setText(run_.get(), "&Go");
+  rt::CallVirtual(tools_.get(), rt::MenuItemSlots::Append, newItem("ToolsMore", "&More").get());
+  rt::CallVirtual(bar_.get(), rt::MenuItemSlots::Append, newItem("EditMenu", "&Edit").get());
+  EXPECT_EQ(shown(qtBar(0)), "");
+  EXPECT_EQ(shown(qtBar(1)), "HelpMenu &Help []");
+  // Given the first bar again, a window shows it as it is now.
+  rt::WindowMenuBarSet(windows_[0].get(), 0, bar_.get());
+  EXPECT_EQ(shown(qtBar(0)),
+            "ToolsMenu &Tools [ToolsRun &Go Ctrl+R, -, ToolsStop S&top, ToolsMore &More], "
+            "EditMenu &Edit []");
+}
+
+// The program's own bar, installed on the main window by its Layout, follows a change made
+// through the window's menu-item accessor and the mass setter.
+TEST(ProgramMenuBar, FollowsAChangeMadeThroughTheWindowsItemAccessor) {
+  Ref<rt::Window> window = Window1::Instance();
+  QMenuBar* bar = rt::WindowWidget(window.get())->menuBar();
+  Ref<rt::MenuItem> clear = rt::CallVirtual(window.get(), Window1::kEditClear);
+  ASSERT_TRUE(clear);
+  struct Restore {
+    rt::MenuItem* item;
+    ~Restore() { rt::SetProperties(item, record(textEntry("Text", "&Delete") + textEntry("KeyboardShortcut", ""))); }
+  } restore{clear.get()};
+
+  rt::SetProperties(clear.get(), record(textEntry("Text", "&Erase") + textEntry("KeyboardShortcut", "Cmd+E")));
+  QAction* shownClear = bar->findChild<QAction*>("EditClear");
+  ASSERT_NE(shownClear, nullptr);
+  EXPECT_EQ(shownClear->text(), "&Erase");
+  EXPECT_EQ(shownClear->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_E));
 }
 
 // ==== the Qt menu bar of the main window ====

@@ -104,8 +104,10 @@ uint64_t BinaryStreamLengthGet(Object* o, int32_t) {
   return uint64_t(st.st_size);
 }
 
-String BinaryStreamRead(Object* o, int32_t count, Object*) {
+String BinaryStreamRead(Object* o, int32_t count, Object* encoding) {
   BinaryStream* s = binary(o);
+  // There are no text encodings to read in: bytes come back as bytes, never mislabelled.
+  if (encoding) RaiseUnsupported("Reading bytes in a text encoding");
   if (s->fd < 0) fail(s, EBADF, s->path);
   if (count < 0) fail(s, EINVAL, s->path);
   // Room in front lets the bytes be encoded as Base64 in the same buffer, with room on both

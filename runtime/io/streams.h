@@ -24,8 +24,8 @@ Ref<BinaryStream> BinaryStreamOpen(Object* file, bool readWrite);
 void BinaryStreamLittleEndianSet(Object* stream, int32_t, bool value);
 // The file's length in bytes.
 uint64_t BinaryStreamLengthGet(Object* stream, int32_t);
-// The next `count` bytes (fewer at the end of the file) as a byte string; `encoding` nil
-// means none. A negative count raises.
+// The next `count` bytes (fewer at the end of the file) as a byte string. `encoding` must be
+// nil: there are no text encodings to read in. A negative count raises.
 String BinaryStreamRead(Object* stream, int32_t count, Object* encoding);
 void BinaryStreamClose(Object* stream);
 

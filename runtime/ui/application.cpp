@@ -63,11 +63,9 @@ void slotDoEvents(Object*, int32_t milliseconds) {
 void slotAddMenuHandler(Object*, const String&, void*) {
   RaiseUnsupported("Application menu handlers outside a window's menu bar");
 }
-void slotAddPollable(Object* self, Object* o) { application(self)->pollables.push_back(Ref<Object>::retain(o)); }
-void slotRemovePollable(Object* self, Object* o) {
-  auto& p = application(self)->pollables;
-  p.erase(std::remove_if(p.begin(), p.end(), [o](const Ref<Object>& r) { return r.get() == o; }), p.end());
-}
+// Nothing here can be polled: an object handed over would wait forever for a poll.
+void slotAddPollable(Object*, Object*) { RaiseUnsupported("Polling objects from the event loop"); }
+void slotRemovePollable(Object*, Object*) { RaiseUnsupported("Polling objects from the event loop"); }
 void slotAddTrayItem(Object*, Object*) { RaiseUnsupported("Tray items"); }
 void slotRemoveTrayItem(Object*, Object*) { RaiseUnsupported("Tray items"); }
 void slotYield(Object*) { QThread::yieldCurrentThread(); }

@@ -14,7 +14,6 @@ class Application : public Object {
  public:
   static Class* Lookup();
   Ref<MenuBar> menuBar;
-  std::vector<Ref<Object>> pollables;
 };
 
 namespace ApplicationSlots {

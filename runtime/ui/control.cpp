@@ -180,9 +180,12 @@ void slotDrawInto(Object*, Object*, int32_t, int32_t) { RaiseUnsupported("Drawin
 void slotRefresh(Object* self) { widgetOf(self)->repaint(); }
 void slotRefreshRect(Object* self, int32_t x, int32_t y, int32_t w, int32_t h) { widgetOf(self)->update(x, y, w, h); }
 void slotSetFocus(Object* self) { widgetOf(self)->setFocus(Qt::OtherFocusReason); }
-void slotAcceptDrop(Object* self) { widgetOf(self)->setAcceptDrops(true); }
-void slotAcceptNamedDrop(Object* self, const String&) { widgetOf(self)->setAcceptDrops(true); }
+// Nothing raises DropObject, so no control takes drops: Qt keeps refusing them.
+void slotAcceptTextDrop(Object*) { RaiseUnsupported("Accepting text drops"); }
+void slotAcceptPictureDrop(Object*) { RaiseUnsupported("Accepting picture drops"); }
+void slotAcceptFileDrop(Object*, const String&) { RaiseUnsupported("Accepting file drops"); }
 void slotAcceptMacDataDrop(Object*, const String&) { RaiseUnsupported("Accepting Mac data drops"); }
+void slotAcceptRawDataDrop(Object*, const String&) { RaiseUnsupported("Accepting raw data drops"); }
 Ref<Object> slotNewDragItem(Object*, int32_t, int32_t, int32_t, int32_t) { RaiseUnsupported("Dragging from a control"); }
 void slotAddMenuHandler(Object*, const String&, void*) { RaiseUnsupported("Menu handlers on a control"); }
 void slotMove(Object* self, int32_t l, int32_t t, int32_t w, int32_t h) {
@@ -196,14 +199,25 @@ void slotMove(Object* self, int32_t l, int32_t t, int32_t w, int32_t h) {
 void slotMouseEnter(Object* self) { RaiseControlEvent(rect(self), kRectMouseEnter); }
 void slotMouseExit(Object* self) { RaiseControlEvent(rect(self), kRectMouseExit); }
 void slotMouseMove(Object* self, int32_t x, int32_t y) { RaiseControlEvent(rect(self), kRectMouseMove, x, y); }
-bool slotMouseWheel(Object* self, int32_t x, int32_t y, int32_t, int32_t) {
-  return RaiseControlEvent(rect(self), kRectMouseWheel, x, y);
+// Raises an event whose handler takes the arguments given after the control and answers a
+// Boolean: the handler attached to the control, or else its class's; false when there is none.
+template <class... A>
+bool raiseAnswered(Control* c, size_t index, A... args) {
+  auto keep = Ref<Control>::retain(c);
+  auto it = c->handlers.find(index);
+  Code h = it != c->handlers.end() && it->second.stub ? it->second.stub : RuntimeEventHandler(c, index);
+  return h && as<bool(Object*, A...)>(h)(c, args...);
+}
+bool slotMouseWheel(Object* self, int32_t x, int32_t y, int32_t dx, int32_t dy) {
+  return raiseAnswered(rect(self), kRectMouseWheel, x, y, dx, dy);
 }
 void slotInvalidate(Object* self, bool) { widgetOf(self)->update(); }
 void slotInvalidateRect(Object* self, int32_t x, int32_t y, int32_t w, int32_t h, bool) {
   widgetOf(self)->update(x, y, w, h);
 }
-bool slotKeyDown(Object* self, const String&) { return RaiseControlEvent(rect(self), kRectKeyDown); }
+bool slotKeyDown(Object* self, const String& key) {
+  return raiseAnswered<const String&>(rect(self), kRectKeyDown, key);
+}
 Ref<Object> slotDependencyList(Object*) { return nullptr; }
 void slotRectControlLegacy(Object* self) { RectControlConstructor(self); }
 Ref<Object> slotTrueWindow(Object* self) { return Ref<Object>(ControlWindowGet(self, 0)); }
@@ -243,11 +257,11 @@ Class* RectControl::Lookup() {
                      {"Refresh", code(&slotRefresh)},
                      {"RefreshRect", code(&slotRefreshRect)},
                      {"SetFocus", code(&slotSetFocus)},
-                     {"AcceptTextDrop", code(&slotAcceptDrop)},
-                     {"AcceptPictureDrop", code(&slotAcceptDrop)},
-                     {"AcceptFileDrop", code(&slotAcceptNamedDrop)},
+                     {"AcceptTextDrop", code(&slotAcceptTextDrop)},
+                     {"AcceptPictureDrop", code(&slotAcceptPictureDrop)},
+                     {"AcceptFileDrop", code(&slotAcceptFileDrop)},
                      {"AcceptMacDataDrop", code(&slotAcceptMacDataDrop)},
-                     {"AcceptRawDataDrop", code(&slotAcceptNamedDrop)},
+                     {"AcceptRawDataDrop", code(&slotAcceptRawDataDrop)},
                      {"NewDragItem", code(&slotNewDragItem)},
                      {"_AddMenuHandler", code(&slotAddMenuHandler)},
                      {"Constructor", code(&RectControlConstructor)},

@@ -27,6 +27,11 @@ class MenuItem : public Object {
   MenuItem* parent = nullptr;  // not owned: the parent owns its children
 
   bool isSeparator() const { return text == "-"; }
+
+  // Where Qt shows the item, so that a change to an installed item shows at once in every
+  // menu bar that holds it.
+  struct Views;
+  Views* views = nullptr;
 };
 
 class MenuBar : public MenuItem {

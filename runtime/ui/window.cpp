@@ -207,15 +207,11 @@ void WindowMenuBarSet(Object* o, int32_t, Object* menuBar) {
   w->menuBar = Ref<MenuBar>::retain(static_cast<MenuBar*>(menuBar));
   if (QtWindow* widget = w->impl()->widget.data()) {
     QMenuBar* bar = widget->menuBar();
-    if (w->menuBar) {
-      WeakRef weak(w);
-      FillQtMenuBar(bar, w->menuBar.get(), [weak](MenuItem* item) {
-        if (auto window = weak.lock()) chooseMenuItem(static_cast<Window*>(window.get()), item);
-      });
-    } else {
-      for (QMenu* old : bar->findChildren<QMenu*>(Qt::FindDirectChildrenOnly)) old->deleteLater();
-      bar->clear();
-    }
+    // The bar follows every later change to its items, also when another window shows it too.
+    WeakRef weak(w);
+    FillQtMenuBar(bar, w->menuBar.get(), [weak](MenuItem* item) {
+      if (auto window = weak.lock()) chooseMenuItem(static_cast<Window*>(window.get()), item);
+    });
     bar->setVisible(w->menuBarVisible && w->menuBar);
   }
 }
@@ -273,11 +269,12 @@ void slotShowModal(Object* self) {
   if (QtWindow* again = win(self)->impl()->widget.data()) again->setWindowModality(Qt::NonModal);
 }
 Ref<Object> slotNewDragItem(Object*, int32_t, int32_t, int32_t, int32_t) { RaiseUnsupported("Dragging from a window"); }
-void slotAcceptTextDrop(Object* self) { widgetOf(self)->setAcceptDrops(true); }
-void slotAcceptPictureDrop(Object* self) { widgetOf(self)->setAcceptDrops(true); }
-void slotAcceptFileDrop(Object* self, const String&) { widgetOf(self)->setAcceptDrops(true); }
+// Nothing raises DropObject, so no window takes drops: Qt keeps refusing them.
+void slotAcceptTextDrop(Object*) { RaiseUnsupported("Accepting text drops"); }
+void slotAcceptPictureDrop(Object*) { RaiseUnsupported("Accepting picture drops"); }
+void slotAcceptFileDrop(Object*, const String&) { RaiseUnsupported("Accepting file drops"); }
 void slotAcceptMacDataDrop(Object*, const String&) { RaiseUnsupported("Accepting Mac data drops"); }
-void slotAcceptRawDataDrop(Object* self, const String&) { widgetOf(self)->setAcceptDrops(true); }
+void slotAcceptRawDataDrop(Object*, const String&) { RaiseUnsupported("Accepting raw data drops"); }
 Ref<Object> slotControl(Object* self, int32_t i) {
   auto& c = win(self)->controls;
   if (i < 0 || size_t(i) >= c.size()) RaiseRuntimeException("Control index out of range.");
