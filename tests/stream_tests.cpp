@@ -1,6 +1,8 @@
 // The runtime's file streams where the window cannot reach: a file whose bytes change after
 // the conversion took its length (a changed file must never give bytes that pass for the
-// file), and a page that cannot take its place when its stream closes.
+// file), a read the system fails, and a page that cannot take its place when its stream
+// closes.
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -10,9 +12,11 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <cerrno>
+#include <cstring>
 #include <functional>
 #include <iostream>
 #include <string>
+#include <utility>
 
 #include "raised.h"
 #include "runtime/core/exceptions.h"
@@ -46,37 +50,77 @@ timespec modifiedOf(const std::string& path) {
 
 std::string textOf(const rt::String& s) { return std::string(s.data(), s.size()); }
 
+// What happens to one descriptor in the middle of the runtime's read, made by the read below:
+// a change another program makes to the file once the first bytes have come, or a read that
+// fails once, as a failing disk's does.
+int armedFd = -1;
+std::function<void()> armedChange;
+int armedError = 0;
+
+void changeDuringTheRead(int fd, std::function<void()> change) {
+  armedFd = fd;
+  armedChange = std::move(change);
+}
+
+void failTheNextRead(int fd, int error) {
+  armedFd = fd;
+  armedError = error;
+}
+
 }  // namespace
 
-// The file is changed after the conversion took its length and before the read of that many
-// bytes ends. Any change of size or of the time of last change refuses the read with EIO,
-// naming the file; a file measured again after its change, or not changed at all, is read
-// exactly.
+// The system's read, as every read of this process reaches it, with what was armed for one
+// descriptor: the only way to change a file in the middle of one read call, or to make a read
+// fail on a sound disk.
+extern "C" ssize_t read(int fd, void* buffer, size_t count) {
+  using Read = ssize_t (*)(int, void*, size_t);
+  static const Read system = reinterpret_cast<Read>(::dlsym(RTLD_NEXT, "read"));
+  if (fd == armedFd && armedError != 0) {
+    armedFd = -1;
+    errno = std::exchange(armedError, 0);
+    return -1;
+  }
+  ssize_t got = system(fd, buffer, count);
+  if (fd == armedFd && got > 0) {
+    armedFd = -1;
+    std::function<void()> change = std::move(armedChange);
+    change();
+  }
+  return got;
+}
+
+// The file is changed after the conversion took its length, or during the read itself.
+// Any change of size or of the time of last change refuses the read with EIO, naming the
+// file; a file measured again after its change, or not changed at all, is read exactly.
 TEST(FileRead, FileChangedAfterItsLengthWasTakenIsRefused) {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
   const QByteArray original = SomeBytes(100000, 3);
+  enum When { kAfterTheLength, kDuringTheRead, kBeforeTheLengthIsTakenAgain };
   struct Case {
     const char* what;
+    When when;
     std::function<bool(const std::string&)> change;  // false when the change could not be made
-    bool measuredAgain;                              // the length is taken again after the change
     bool refused;
   };
+  auto shrink = [](const std::string& p) { return ::truncate(p.c_str(), 40000) == 0; };
+  auto grow = [](const std::string& p) { return writeBytes(p, "more bytes", O_APPEND); };
   const Case cases[] = {
-      {"nothing changed", [](const std::string&) { return true; }, false, false},
-      {"it shrank", [](const std::string& p) { return ::truncate(p.c_str(), 40000) == 0; }, false, true},
-      {"it grew", [](const std::string& p) { return writeBytes(p, "more bytes", O_APPEND); }, false, true},
-      {"it was rewritten at the same size",
-       [&](const std::string& p) { return writeBytes(p, SomeBytes(original.size(), 4), 0); }, false, true},
-      {"its time of last change moved by a nanosecond, its size did not",
+      {"nothing changed", kAfterTheLength, [](const std::string&) { return true; }, false},
+      {"it shrank", kAfterTheLength, shrink, true},
+      {"it grew", kAfterTheLength, grow, true},
+      {"it shrank during the read", kDuringTheRead, shrink, true},
+      {"it grew during the read", kDuringTheRead, grow, true},
+      {"it was rewritten at the same size", kAfterTheLength,
+       [&](const std::string& p) { return writeBytes(p, SomeBytes(original.size(), 4), 0); }, true},
+      {"its time of last change moved by a nanosecond, its size did not", kAfterTheLength,
        [](const std::string& p) {
          timespec later = kLongAgo;
          ++later.tv_nsec;
          return setModified(p, later) && modifiedOf(p).tv_nsec == later.tv_nsec;
        },
-       false, true},
-      {"it shrank, and the length was taken again",
-       [](const std::string& p) { return ::truncate(p.c_str(), 40000) == 0; }, true, false},
+       true},
+      {"it shrank, and the length was taken again", kBeforeTheLengthIsTakenAgain, shrink, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -88,14 +132,22 @@ TEST(FileRead, FileChangedAfterItsLengthWasTakenIsRefused) {
     uint64_t length = rt::BinaryStreamLengthGet(stream.get(), 0);
     ASSERT_EQ(length, uint64_t(original.size()));
 
-    if (!c.change(path)) {
-      std::cout << "  (skipped \"" << c.what << "\": the file system does not allow it)\n";
-      continue;
+    bool changed = false;
+    if (c.when == kDuringTheRead) {
+      changeDuringTheRead(stream->fd, [&] { changed = c.change(path); });
+    } else {
+      changed = c.change(path);
     }
-    if (c.measuredAgain) length = rt::BinaryStreamLengthGet(stream.get(), 0);
+    if (c.when == kBeforeTheLengthIsTakenAgain) length = rt::BinaryStreamLengthGet(stream.get(), 0);
     rt::String content;
     rt::Ref<rt::Object> raised =
         raisedBy([&] { content = rt::BinaryStreamRead(stream.get(), int32_t(length), nullptr); });
+    armedFd = -1;
+    if (!changed) {
+      if (c.when == kDuringTheRead) ADD_FAILURE() << "the change during the read was never made";
+      std::cout << "  (skipped \"" << c.what << "\": the file system does not allow it)\n";
+      continue;
+    }
 
     if (c.refused) {
       ASSERT_TRUE(rt::RuntimeIsA(raised.get(), rt::IOException::Lookup())) << "the changed file was read";
@@ -106,16 +158,64 @@ TEST(FileRead, FileChangedAfterItsLengthWasTakenIsRefused) {
       EXPECT_EQ(stream->lastErrorCode, EIO);
     } else {
       EXPECT_EQ(raised.get(), nullptr) << rt::DescribeException(raised.get());
-      QByteArray now;
-      {
-        int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        now.resize(qsizetype(length));
-        EXPECT_EQ(::read(fd, now.data(), size_t(length)), ssize_t(length));
-        ::close(fd);
-      }
-      EXPECT_TRUE(textOf(content) == now.toStdString()) << "the bytes read are not the file's";
+      EXPECT_TRUE(textOf(content) == original.left(qsizetype(length)).toStdString())
+          << "the bytes read are not the file's";
     }
   }
+}
+
+// A read the system fails is reported with the system's own error number, naming the file; one
+// the system interrupts before any byte came is made again and gives the whole file.
+TEST(FileRead, FailedReadIsReportedAndAnInterruptedOneIsMadeAgain) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QByteArray bytes = SomeBytes(5000, 5);
+  const std::string path = dir.filePath(QStringLiteral("image.png")).toStdString();
+  ASSERT_TRUE(writeBytes(path, bytes, O_TRUNC));
+  for (int error : {ESTALE, EINTR}) {  // a file on a network server that lost it; a signal
+    SCOPED_TRACE(std::strerror(error));
+    rt::Ref<rt::FolderItem> file = rt::NewFolderItem(rt::String(path));
+    rt::Ref<rt::BinaryStream> stream = rt::BinaryStreamOpen(file.get(), false);
+    uint64_t length = rt::BinaryStreamLengthGet(stream.get(), 0);
+    failTheNextRead(stream->fd, error);
+    rt::String content;
+    rt::Ref<rt::Object> raised =
+        raisedBy([&] { content = rt::BinaryStreamRead(stream.get(), int32_t(length), nullptr); });
+    EXPECT_EQ(armedError, 0) << "the read never reached the system";
+    armedFd = -1;
+    if (error == EINTR) {
+      EXPECT_EQ(raised.get(), nullptr) << rt::DescribeException(raised.get());
+      EXPECT_TRUE(textOf(content) == bytes.toStdString()) << "the bytes read are not the file's";
+    } else {
+      ASSERT_TRUE(rt::RuntimeIsA(raised.get(), rt::IOException::Lookup())) << "the failed read was not reported";
+      auto* e = static_cast<rt::RuntimeException*>(raised.get());
+      EXPECT_EQ(e->errorNumber, error);
+      EXPECT_EQ(e->fileName.str(), path);
+      EXPECT_EQ(stream->lastErrorCode, error);
+    }
+  }
+}
+
+// A pipe has no version to keep to: bytes written into it after it was opened are what it
+// gives, though writing moves its time of last change.
+TEST(FileRead, PipeWrittenToAfterItWasOpenedGivesWhatItHolds) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const std::string pipe = dir.filePath(QStringLiteral("pipe")).toStdString();
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+  ASSERT_TRUE(setModified(pipe, kLongAgo));
+  rt::Ref<rt::FolderItem> file = rt::NewFolderItem(rt::String(pipe));
+  rt::Ref<rt::BinaryStream> stream = rt::BinaryStreamOpen(file.get(), false);
+  EXPECT_EQ(rt::BinaryStreamLengthGet(stream.get(), 0), 0u);
+  int writer = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(writer, 0);
+  ASSERT_EQ(::write(writer, "bytes", 5), 5);
+  ::close(writer);
+
+  rt::String content;
+  rt::Ref<rt::Object> raised = raisedBy([&] { content = rt::BinaryStreamRead(stream.get(), 5, nullptr); });
+  EXPECT_EQ(raised.get(), nullptr) << rt::DescribeException(raised.get());
+  EXPECT_EQ(textOf(content), "bytes");
 }
 
 // The page is written beside its place and moved there when the stream closes. When it cannot
