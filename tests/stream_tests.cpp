@@ -1,7 +1,7 @@
 // The runtime's file streams where the window cannot reach: a file whose bytes change after
 // the conversion took its length (a changed file must never give bytes that pass for the
-// file), a read the system fails, and a page that cannot take its place when its stream
-// closes.
+// file), a read the system fails, and a page that cannot take its place or cannot be stored
+// when its stream closes.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -10,6 +10,7 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <cerrno>
 #include <cstring>
@@ -67,7 +68,22 @@ void failTheNextRead(int fd, int error) {
   armedError = error;
 }
 
+// A disk that takes the bytes of a write but cannot store them, as a full disk behind a
+// network or thin provisioning: the system says so only when they are pushed to the disk.
+int fullDiskFd = -1;
+
 }  // namespace
+
+extern "C" int fsync(int fd) {
+  using Fsync = int (*)(int);
+  static const Fsync system = reinterpret_cast<Fsync>(::dlsym(RTLD_NEXT, "fsync"));
+  if (fd == fullDiskFd) {
+    fullDiskFd = -1;
+    errno = ENOSPC;
+    return -1;
+  }
+  return system(fd);
+}
 
 // The system's read, as every read of this process reaches it, with what was armed for one
 // descriptor: the only way to change a file in the middle of one read call, or to make a read
@@ -241,4 +257,53 @@ TEST(PageSave, PageThatCannotTakeItsPlaceAtCloseIsReportedAndLeavesNothing) {
             QStringList{QStringLiteral("page.html")})
       << "the written page was left beside its place";
   EXPECT_TRUE(QDir(chosen).isEmpty());
+}
+
+// A page the disk could not store, found out as its stream closes, is reported naming the
+// chosen file, and the folder holds what it held: no new page, and an old page byte for
+// byte, whether it was to be replaced or written in place (other names link to it).
+TEST(PageSave, PageTheDiskCouldNotStoreIsReportedAndTheOldOneStays) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QByteArray oldPage = "<html><body>the old page</body></html>\n";
+  struct Case {
+    const char* what;
+    bool existing;
+    bool linked;
+  };
+  const Case cases[] = {
+      {"a new page", false, false}, {"over a page", true, false}, {"over a page other names link to", true, true}};
+  int run = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString folder = dir.filePath(QStringLiteral("run %1").arg(++run));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    const QString chosen = QDir(folder).filePath(QStringLiteral("page.html"));
+    if (c.existing) {
+      ASSERT_TRUE(writeBytes(chosen.toStdString(), oldPage, O_TRUNC));
+    }
+    if (c.linked) {
+      ASSERT_EQ(::link(qPrintable(chosen), qPrintable(QDir(folder).filePath(QStringLiteral("other.html")))), 0);
+    }
+    const QStringList was = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+
+    rt::Ref<rt::FolderItem> file = rt::NewFolderItem(rt::String(chosen.toStdString()));
+    rt::Ref<rt::TextOutputStream> out = rt::TextOutputStreamCreate(file.get());
+    rt::TextOutputStreamWriteLine(out.get(), rt::String("<html><body>the new page, longer than the old</body></html>"));
+    fullDiskFd = out->fd;
+    rt::Ref<rt::Object> raised = raisedBy([&] { rt::TextOutputStreamClose(out.get()); });
+    EXPECT_EQ(fullDiskFd, -1) << "the page was never pushed to the disk";
+    fullDiskFd = -1;
+
+    ASSERT_TRUE(rt::RuntimeIsA(raised.get(), rt::IOException::Lookup())) << "the page that was not stored looks saved";
+    auto* e = static_cast<rt::RuntimeException*>(raised.get());
+    EXPECT_EQ(e->errorNumber, ENOSPC);
+    EXPECT_EQ(e->fileName.str(), chosen.toStdString());
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), was);
+    if (c.existing) {
+      QFile page(chosen);
+      ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+      EXPECT_EQ(page.readAll(), oldPage);
+    }
+  }
 }
