@@ -27,8 +27,8 @@
 #include <QTest>
 #include <QUrl>
 #include <atomic>
-#include <cerrno>
 #include <chrono>
+#include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <functional>

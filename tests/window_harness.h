@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "some_bytes.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QByteArray>
@@ -31,7 +33,6 @@
 #include "runtime/ui/controls.h"
 #include "runtime/ui/window.h"
 #include "shell/startup.h"
-#include "some_bytes.h"
 #include "window/window1.h"
 
 namespace harness {
