@@ -1,4 +1,4 @@
-// The runtime's file streams where the window cannot reach: a file whose bytes change after
+// The runtime's file streams in the cases the window cannot bring about: a file whose bytes change after
 // the conversion took its length (a changed file must never give bytes that pass for the
 // file), a read the system fails, and a page that cannot take its place or cannot be stored
 // when its stream closes.
@@ -74,6 +74,7 @@ int fullDiskFd = -1;
 
 }  // namespace
 
+// The system's fsync, failing once for the descriptor on the full disk.
 extern "C" int fsync(int fd) {
   using Fsync = int (*)(int);
   static const Fsync system = reinterpret_cast<Fsync>(::dlsym(RTLD_NEXT, "fsync"));
