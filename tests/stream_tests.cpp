@@ -1,7 +1,7 @@
-// The runtime's file streams in the cases the window cannot bring about: a file whose bytes change after
-// the conversion took its length (a changed file must never give bytes that pass for the
-// file), a read the system fails, and a page that cannot take its place or cannot be stored
-// when its stream closes.
+// The runtime's file streams in the cases the window cannot bring about: a file whose bytes
+// change after the conversion took its length (a changed file must never give bytes that
+// pass for the file), a read the system fails, and a page that cannot take its place or
+// cannot be stored when its stream closes.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
