@@ -4,17 +4,20 @@
 // the real dialogs answered by a timer, the real clipboard, URL openings caught.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/capability.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -29,6 +32,8 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <iostream>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -510,6 +515,28 @@ TEST_F(Job, FileOf2GiBIsRefusedWithEFBIG) {
   EXPECT_EQ(rt::RuntimeLiveObjectCount(), before);
 }
 
+// A file that holds fewer bytes than the size the system reports for it, and does not change
+// while it is read (the kernel's status files report 4096 bytes and hold a few), is no
+// changed file: its element is that of the bytes it holds.
+TEST_F(Job, FileHoldingLessThanItsReportedSizeGivesTheElementOfWhatItHolds) {
+  const QString file = QStringLiteral("/sys/devices/system/cpu/online");
+  struct stat st {};
+  if (::stat(file.toLocal8Bit().constData(), &st) != 0) GTEST_SKIP() << "this system has no " << file.toStdString();
+  const QByteArray holds = ReadAll(file);
+  if (holds.isEmpty() || holds.size() >= st.st_size) GTEST_SKIP() << "here the file holds the size it reports";
+  choose(1);
+  int64_t before = rt::RuntimeLiveObjectCount();
+
+  rt::Ref<rt::Object> raised = RaisedBy([&] { open(file); });
+  EXPECT_EQ(ClassName(raised), "nothing") << rt::DescribeException(raised.get());
+  raised = nullptr;
+  EXPECT_EQ(TextAreaText(), Element(holds, "jpg"));
+  EXPECT_EQ(PreviewText(), Element(holds, "jpg"));
+  EXPECT_TRUE(Enabled(Window1::kPushButton2));
+  EXPECT_TRUE(Enabled(Window1::kPushButton3));
+  EXPECT_EQ(rt::RuntimeLiveObjectCount(), before);
+}
+
 // ---- a page that cannot be written ----
 
 TEST_F(Job, SaveWhereNoFileCanBeMadeIsReportedAndCreatesNothing) {
@@ -598,11 +625,9 @@ class FileSizeLimit {
 
 namespace {
 
-// Saves the page to `chosen` with every write past 64 KiB failing, as on a full disk;
+// Saves the page to `chosen`, answering Yes when the dialog asks before it replaces a file;
 // returns what the save raised.
-rt::Ref<rt::Object> saveOnAFullDisk(const QString& chosen, bool replacing) {
-  FileSizeLimit limit(64 * 1024);
-  EXPECT_TRUE(limit.ok());
+rt::Ref<rt::Object> saveTo(const QString& chosen, bool replacing) {
   return RaisedBy([&] {
     Dialogs dialogs;
     dialogs.then(SaveAs(chosen));
@@ -610,6 +635,19 @@ rt::Ref<rt::Object> saveOnAFullDisk(const QString& chosen, bool replacing) {
     Press(Window1::kPushButton2_Action, Window1::kPushButton2);
     EXPECT_DIALOGS_DONE(dialogs);
   });
+}
+
+// The file a raised exception names.
+QString fileNamed(const rt::Ref<rt::Object>& raised) {
+  if (!rt::RuntimeIsA(raised.get(), rt::RuntimeException::Lookup())) return {};
+  return QString::fromStdString(static_cast<rt::RuntimeException*>(raised.get())->fileName.str());
+}
+
+// The same with every write past 64 KiB failing, as on a full disk.
+rt::Ref<rt::Object> saveOnAFullDisk(const QString& chosen, bool replacing) {
+  FileSizeLimit limit(64 * 1024);
+  EXPECT_TRUE(limit.ok());
+  return saveTo(chosen, replacing);
 }
 
 }  // namespace
@@ -630,6 +668,7 @@ TEST_F(Job, FailedSaveLeavesTheOldPageAndNoHalfWrittenFile) {
     rt::Ref<rt::Object> raised = saveOnAFullDisk(chosen, existing);
     EXPECT_EQ(ClassName(raised), "IOException");
     EXPECT_EQ(ErrorNumber(raised), EFBIG);
+    EXPECT_EQ(fileNamed(raised), chosen);
     if (existing) {
       EXPECT_EQ(ReadAll(chosen), oldPage);
     }
@@ -649,6 +688,7 @@ TEST_F(Job, FailedSaveThroughALinkToNothingYetLeavesNoHalfWrittenPage) {
   rt::Ref<rt::Object> raised = saveOnAFullDisk(chosen, false);
   EXPECT_EQ(ClassName(raised), "IOException");
   EXPECT_EQ(ErrorNumber(raised), EFBIG);
+  EXPECT_EQ(fileNamed(raised), chosen) << "the report names another file than the one chosen";
   EXPECT_FALSE(QFileInfo::exists(linked))
       << "a half-written page of " << QFileInfo(linked).size() << " bytes was left where the link points";
   EXPECT_EQ(entries(), was);
@@ -720,45 +760,209 @@ TEST_F(Job, SaveToAPipeNobodyReadsDoesNotWait) {
   EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "the pipe was replaced by a file";
 }
 
-// A page reached through a symbolic link is the linked page: saving over the link writes the
-// page it points to and leaves the link in place.
-TEST_F(Job, SaveOverALinkWritesTheLinkedPage) {
-  std::string element = convert(SomeBytes(64, 19), 0);
-  QString real = writeFile(QStringLiteral("real.html"), "the old page\n");
-  QString link = path(QStringLiteral("link.html"));
-  ASSERT_TRUE(QFile::link(real, link));
+namespace {
 
-  Dialogs dialogs;
-  dialogs.then(SaveAs(link)).then(ConfirmReplace());
-  Press(Window1::kPushButton2_Action, Window1::kPushButton2);
-  EXPECT_DIALOGS_DONE(dialogs);
+// Makes another folder the test's working folder while it lives.
+class WorkingFolder {
+ public:
+  explicit WorkingFolder(const QString& folder) : was_(QDir::currentPath()) { ok_ = QDir::setCurrent(folder); }
+  ~WorkingFolder() { QDir::setCurrent(was_); }
+  bool ok() const { return ok_; }
 
-  EXPECT_TRUE(QFileInfo(link).isSymLink()) << "the link was replaced by a file";
-  EXPECT_EQ(ReadAll(real).toStdString(), kPageHead + element + kPageFoot);
+ private:
+  QString was_;
+  bool ok_ = false;
+};
+
+// Every file under `folder` with its bytes, by its path inside the folder.
+std::map<std::string, QByteArray> filesUnder(const QString& folder) {
+  std::map<std::string, QByteArray> files;
+  QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                  QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    QString file = it.next();
+    if (!it.fileInfo().isDir()) files[QDir(folder).relativeFilePath(file).toStdString()] = ReadAll(file);
+  }
+  return files;
 }
 
-// A page that other names link to, or whose owner is someone else, is the same file after
-// the save: every name shows the new page, the owner stays. When such a save fails, the old
-// bytes come back.
-TEST_F(Job, SavingKeepsHardLinksAndTheOwnerAndFailingRestoresTheOldPage) {
+// The target written in a symbolic link.
+QString linkTarget(const QString& link) {
+  char target[4096];
+  ssize_t n = ::readlink(link.toLocal8Bit().constData(), target, sizeof target);
+  return n < 0 ? QString() : QString::fromLocal8Bit(target, n);
+}
+
+}  // namespace
+
+// A page reached through a symbolic link is the linked page: saving over the link writes the
+// page it points to and leaves the link in place. A relative target is found from the folder
+// of the link that holds it, hop by hop, never from the program's working folder, which here
+// holds pages of the same names.
+TEST_F(Job, SaveOverALinkWritesTheLinkedPage) {
+  std::string element = convert(SomeBytes(64, 19), 0);
+  const std::string page = kPageHead + element + kPageFoot;
+  QTemporaryDir elsewhere;
+  ASSERT_TRUE(elsewhere.isValid());
+  for (const char* name : {"pages/real.html", "other/real.html", "pages/next.html", "next.html", "real.html"}) {
+    QDir(elsewhere.path()).mkpath(QFileInfo(elsewhere.filePath(QString::fromUtf8(name))).path());
+    ASSERT_TRUE(WriteAll(elsewhere.filePath(QString::fromUtf8(name)), "a page in the working folder\n"));
+  }
+  const auto elsewhereWas = filesUnder(elsewhere.path());
+  WorkingFolder working(elsewhere.path());
+  ASSERT_TRUE(working.ok());
+  QDir(dir_.path()).mkpath(QStringLiteral("pages"));
+  QDir(dir_.path()).mkpath(QStringLiteral("other"));
+
+  struct Link {
+    QString name;    // inside the test's folder
+    QString target;  // as written in the link
+  };
+  struct Case {
+    const char* what;
+    std::vector<Link> links;  // the first is the one the user chooses
+    QString page;             // the page they lead to, inside the test's folder
+    bool pageExists;
+  };
+  const Case cases[] = {
+      {"an absolute link", {{"absolute.html", path(QStringLiteral("real.html"))}}, "real.html", true},
+      {"a relative link into a folder", {{"page.html", "pages/real.html"}}, "pages/real.html", true},
+      {"a relative link up and across", {{"pages/up.html", "../other/real.html"}}, "other/real.html", true},
+      {"a chain of relative links, each from its own folder",
+       {{"chain.html", "pages/hop.html"}, {"pages/hop.html", "next.html"}},
+       "pages/next.html",
+       true},
+      {"a relative link to a page not made yet", {{"new.html", "pages/new page.html"}}, "pages/new page.html", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.pageExists) writeFile(c.page, "the old page\n");
+    for (const Link& l : c.links)
+      ASSERT_EQ(::symlink(l.target.toLocal8Bit().constData(), path(l.name).toLocal8Bit().constData()), 0);
+
+    rt::Ref<rt::Object> raised = saveTo(path(c.links.front().name), c.pageExists);
+
+    EXPECT_EQ(ClassName(raised), "nothing") << rt::DescribeException(raised.get());
+    EXPECT_EQ(ReadAll(path(c.page)).toStdString(), page);
+    for (const Link& l : c.links) {
+      EXPECT_TRUE(QFileInfo(path(l.name)).isSymLink()) << l.name.toStdString() << " was replaced by a file";
+      EXPECT_EQ(linkTarget(path(l.name)), l.target);
+    }
+    EXPECT_TRUE(filesUnder(elsewhere.path()) == elsewhereWas) << "a page in the working folder was written";
+  }
+}
+
+namespace {
+
+// Takes one power of the superuser from the test's thread while it lives, so that root meets
+// what an ordinary user meets; for an ordinary user it changes nothing.
+class WithoutCapability {
+ public:
+  explicit WithoutCapability(int capability) {
+    if (capability < 0 || ::syscall(SYS_capget, &header_, was_) != 0) return;
+    __user_cap_data_struct lower[2] = {was_[0], was_[1]};
+    lower[CAP_TO_INDEX(capability)].effective &= ~CAP_TO_MASK(capability);
+    dropped_ = ::syscall(SYS_capset, &header_, lower) == 0;
+  }
+  ~WithoutCapability() {
+    if (dropped_) ::syscall(SYS_capset, &header_, was_);
+  }
+
+ private:
+  __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct was_[2]{};
+  bool dropped_ = false;
+};
+
+ino_t inodeOf(const QString& file) {
+  struct stat st {};
+  return ::stat(file.toLocal8Bit().constData(), &st) == 0 ? st.st_ino : 0;
+}
+
+}  // namespace
+
+// A page that cannot be replaced by a new file (other names link to it, its owner cannot be
+// kept, its folder is read-only) is written in place: the same file before and after. Over an
+// old page shorter or longer than the new one, the save leaves exactly the new page, cut to
+// its length; a save that fails halfway leaves the old page byte for byte, and no other file.
+TEST_F(Job, PageWrittenInPlaceIsExactlyTheNewPageOrTheOldOne) {
   std::string element = convert(SomeBytes(200000, 21), 0);
-  const QByteArray oldPage = "<html><body>shared page</body></html>\n";
-  QString page = writeFile(QStringLiteral("shared.html"), oldPage);
-  QString other = path(QStringLiteral("other name.html"));
-  ASSERT_EQ(::link(page.toLocal8Bit().constData(), other.toLocal8Bit().constData()), 0);
+  const QByteArray newPage = QByteArray::fromStdString(kPageHead + element + kPageFoot);
+  const QByteArray shortPage = "<html><body>shared page</body></html>\n";
+  const QByteArray longPage = "<html><body>" + SomeBytes(300000, 26).toBase64() + "</body></html>\n";
+  ASSERT_GT(longPage.size(), newPage.size());
 
-  rt::Ref<rt::Object> raised = saveOnAFullDisk(page, true);
-  EXPECT_EQ(ClassName(raised), "IOException");
-  EXPECT_EQ(ReadAll(page), oldPage) << "a failed save in place must put the old page back";
-  EXPECT_EQ(ReadAll(other), oldPage);
-
-  Dialogs dialogs;
-  dialogs.then(SaveAs(page)).then(ConfirmReplace());
-  Press(Window1::kPushButton2_Action, Window1::kPushButton2);
-  EXPECT_DIALOGS_DONE(dialogs);
-  EXPECT_EQ(ReadAll(page).toStdString(), kPageHead + element + kPageFoot);
-  EXPECT_EQ(ReadAll(other), ReadAll(page)) << "the other name no longer shows the page";
-
+  struct Way {
+    const char* what;
+    int capability;                               // what root must lose to meet it as a user does
+    std::function<bool(const QString&)> prepare;  // false when this system cannot set it up
+    std::function<void(const QString&)> check;    // what shows the page is still the same file
+  };
+  auto otherName = [](const QString& page) {
+    return QFileInfo(page).dir().filePath(QStringLiteral("other name.html"));
+  };
+  const Way ways[] = {
+      {"a page other names link to", -1,
+       [&](const QString& page) {
+         return ::link(page.toLocal8Bit().constData(), otherName(page).toLocal8Bit().constData()) == 0;
+       },
+       [&](const QString& page) {
+         EXPECT_EQ(ReadAll(otherName(page)), ReadAll(page)) << "the other name lost the page";
+       }},
+      {"a page whose owner cannot be kept", CAP_CHOWN,
+       [](const QString& page) {
+         return ::geteuid() == 0 && ::chown(page.toLocal8Bit().constData(), 65534, 65534) == 0 &&
+                ::chmod(page.toLocal8Bit().constData(), 0666) == 0;
+       },
+       [](const QString& page) {
+         struct stat st {};
+         ASSERT_EQ(::stat(page.toLocal8Bit().constData(), &st), 0);
+         EXPECT_EQ(st.st_uid, 65534u);
+         EXPECT_EQ(st.st_gid, 65534u);
+       }},
+      {"a writable page in a read-only folder", CAP_DAC_OVERRIDE,
+       [](const QString& page) { return ::chmod(QFileInfo(page).path().toLocal8Bit().constData(), 0555) == 0; },
+       [](const QString&) {}},
+  };
+  int run = 0;
+  for (const Way& way : ways) {
+    for (const QByteArray* oldPage : {&shortPage, &longPage}) {
+      for (bool failing : {true, false}) {
+        SCOPED_TRACE(std::string(way.what) + (oldPage == &longPage ? ", old page longer" : ", old page shorter") +
+                     (failing ? ", the save failing" : ""));
+        QString folder = path(QStringLiteral("run %1").arg(++run));
+        ASSERT_TRUE(QDir().mkdir(folder));
+        QString page = QDir(folder).filePath(QStringLiteral("page.html"));
+        ASSERT_TRUE(WriteAll(page, *oldPage));
+        if (!way.prepare(page)) {
+          std::cout << "  (skipped \"" << way.what << "\": this system cannot set it up)\n";
+          continue;
+        }
+        ino_t inode = inodeOf(page);
+        const QStringList was = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        rt::Ref<rt::Object> raised;
+        {
+          WithoutCapability asAUser(way.capability);
+          raised = failing ? saveOnAFullDisk(page, true) : saveTo(page, true);
+        }
+        if (failing) {
+          EXPECT_EQ(ClassName(raised), "IOException");
+          EXPECT_EQ(ErrorNumber(raised), EFBIG);
+          EXPECT_EQ(fileNamed(raised), page);
+          EXPECT_TRUE(ReadAll(page) == *oldPage) << "the old page was not put back whole";
+        } else {
+          EXPECT_EQ(ClassName(raised), "nothing") << rt::DescribeException(raised.get());
+          QByteArray saved = ReadAll(page);
+          EXPECT_EQ(saved.size(), newPage.size());
+          EXPECT_TRUE(saved == newPage) << "the saved file is not exactly the new page";
+        }
+        EXPECT_EQ(inodeOf(page), inode) << "the page was replaced, not written in place";
+        EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), was);
+        way.check(page);
+        ::chmod(folder.toLocal8Bit().constData(), 0755);
+      }
+    }
+  }
 }
 
 // A page that belongs to someone else stays theirs after the save.

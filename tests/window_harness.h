@@ -13,8 +13,10 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMessageBox>
@@ -233,6 +235,15 @@ inline QFileDialog* fileDialog(QWidget* modal, QFileDialog::AcceptMode mode) {
   return d && d->acceptMode() == mode ? d : nullptr;
 }
 inline QLineEdit* nameEdit(QFileDialog* d) { return d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")); }
+// Goes to the file's folder, when there is one, and types the path into the name field. Typed
+// without the field having the focus (the test's dialog is never the active window), a path
+// into another folder than the one shown is rewritten to the bare name, which the dialog then
+// also finds in the folder shown: two files would be chosen at once.
+inline void typePath(QFileDialog* d, const QString& path) {
+  QFileInfo file(path);
+  if (file.dir().exists()) d->setDirectory(file.absolutePath());
+  nameEdit(d)->setText(path);
+}
 // Answers after the step returns: accepting may open a question of its own, which the next
 // step answers. A dialog still open after its answer refused it (a file dialog given a name
 // it cannot accept): it is dismissed, so that the test fails instead of waiting.
@@ -256,7 +267,7 @@ inline Dialogs::Step OpenFile(const QString& path, std::function<void()> chosen 
   return [path, chosen](QWidget* modal) {
     QFileDialog* d = detail::fileDialog(modal, QFileDialog::AcceptOpen);
     if (!d) return false;
-    detail::nameEdit(d)->setText(path);
+    detail::typePath(d, path);
     if (chosen) QObject::connect(d, &QDialog::accepted, chosen);
     detail::later(d, [](QDialog* x) { x->accept(); });
     return true;
@@ -269,7 +280,7 @@ inline Dialogs::Step SaveAs(const QString& path, QString* offered = nullptr) {
     QFileDialog* d = detail::fileDialog(modal, QFileDialog::AcceptSave);
     if (!d) return false;
     if (offered) *offered = detail::nameEdit(d)->text();
-    detail::nameEdit(d)->setText(path);
+    detail::typePath(d, path);
     detail::later(d, [](QDialog* x) { x->accept(); });
     return true;
   };

@@ -80,11 +80,10 @@ void Window1::PushButton1_Action(rt::Object* self, rt::Object* button) {
   // The one read takes a signed 32-bit count: a larger file would come out wrong, so it is
   // refused before anything is read and the window keeps what it had.
   if (length > uint64_t(INT32_MAX)) rt::RaiseIOException(EFBIG, file->path);
+  // The read refuses a file that changed since its length was taken, so the element is never
+  // a cut or a mix that looks whole; a file that holds less than its reported size but did
+  // not change gives the element of what it holds.
   String content = rt::BinaryStreamRead(stream.get(), int32_t(uint32_t(length)), nullptr);
-  // A file that shrank while it was read would give a cut element that looks whole.
-  if (content.size() != length) {
-    rt::RaiseIOException(EIO, file->path, String("The file changed while it was being read; nothing was converted."));
-  }
 
   String base64 = encodeBase64(std::move(content), 0);
   String tag = String("<img src=") + rt::Chr(34) + String("data:image/") + String::retain(kindofimage(self)) +

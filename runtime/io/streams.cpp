@@ -53,6 +53,17 @@ bool writeAll(int fd, const char* p, size_t n) {
   return true;
 }
 
+// Takes the file's size and time of last change as what the stream has now seen.
+void remember(BinaryStream* s, const struct stat& st) {
+  s->seenSize = int64_t(st.st_size);
+  s->seenModified = st.st_mtim;
+}
+
+bool changedSinceSeen(const BinaryStream* s, const struct stat& st) {
+  return int64_t(st.st_size) != s->seenSize || st.st_mtim.tv_sec != s->seenModified.tv_sec ||
+         st.st_mtim.tv_nsec != s->seenModified.tv_nsec;
+}
+
 }  // namespace
 
 // ---- BinaryStream ----
@@ -91,6 +102,7 @@ Ref<BinaryStream> BinaryStreamOpen(Object* file, bool readWrite) {
   auto s = NewObject<BinaryStream>(BinaryStream::Lookup());
   s->fd = fd;
   s->path = f->path;
+  remember(s.get(), st);
   return s;
 }
 
@@ -101,6 +113,7 @@ uint64_t BinaryStreamLengthGet(Object* o, int32_t) {
   if (s->fd < 0) fail(s, EBADF, s->path);
   struct stat st;
   if (::fstat(s->fd, &st) != 0) fail(s, errno, s->path);
+  remember(s, st);
   return uint64_t(st.st_size);
 }
 
@@ -126,6 +139,15 @@ String BinaryStreamRead(Object* o, int32_t count, Object* encoding) {
     if (r == 0) break;  // the file ended sooner
     got += size_t(r);
   }
+  // Looked at once the read is over, so that a change during the read counts as well as one
+  // since the length was taken. Pipes and devices have no version to keep to.
+  struct stat st;
+  if (::fstat(s->fd, &st) != 0) fail(s, errno, s->path);
+  if (S_ISREG(st.st_mode) && changedSinceSeen(s, st)) {
+    s->lastErrorCode = EIO;
+    RaiseIOException(EIO, s->path, String("The file changed while it was being read."));
+  }
+  remember(s, st);
   if (got < size_t(count)) return String::fromBytes(p, got, Encoding::None);
   return out;
 }

@@ -2,6 +2,8 @@
 // of the failing call and the file's name.
 #pragma once
 
+#include <ctime>
+
 #include "runtime/core/class.h"
 #include "runtime/core/string.h"
 #include "runtime/io/folder_item.h"
@@ -17,6 +19,10 @@ class BinaryStream : public Object {
   bool useIOExceptions = true;
   int32_t lastErrorCode = 0;
   String path;
+  // The file as the stream last saw it (opened, measured or read): its size and the time of
+  // its last change.
+  int64_t seenSize = 0;
+  timespec seenModified{};
 };
 
 // Opens the file for reading (readWrite false) or reading and writing.
@@ -25,7 +31,12 @@ void BinaryStreamLittleEndianSet(Object* stream, int32_t, bool value);
 // The file's length in bytes.
 uint64_t BinaryStreamLengthGet(Object* stream, int32_t);
 // The next `count` bytes (fewer at the end of the file) as a byte string. `encoding` must be
-// nil: there are no text encodings to read in. A negative count raises.
+// nil: there are no text encodings to read in. A negative count raises. A regular file whose
+// size or time of last change is no longer what the stream last saw when the read ends (it
+// changed after its length was taken, or while it was read) raises IOException EIO: its
+// bytes may come from two versions of the file, or stop short of the count because it
+// shrank. A file that holds fewer bytes than its reported size but has not changed (as the
+// system's own status files do) gives the bytes it holds.
 String BinaryStreamRead(Object* stream, int32_t count, Object* encoding);
 void BinaryStreamClose(Object* stream);
 
