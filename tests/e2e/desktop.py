@@ -47,11 +47,18 @@ def run(*args, timeout=LIMIT, check=True, **kw):
                           errors="replace", **kw)
 
 
+# Asked on every look of every wait; each raises when waiting on is pointless (the program
+# has ended), so that a step fails at once, saying why, rather than at the end of its limit.
+WATCHES = []
+
+
 def wait_until(what, probe, limit=LIMIT, interval=POLL):
     """Looks at probe() until it gives something true, and returns that. `what` names what was
     awaited in the failure; a callable `what` is asked only then, so it can show the last state."""
     end = time.monotonic() + limit
     while True:
+        for watch in WATCHES:
+            watch()
         got = probe()
         if got:
             return got
@@ -142,7 +149,9 @@ class Desktop:
             args += ["--pid", str(pid)]
         if name is not None or pid is None:
             args += ["--name", name or ""]
-        return [int(w) for w in self.x(*args, check=False).stdout.split()]
+        found = [int(w) for w in self.x(*args, check=False).stdout.split()]
+        # xdotool ignores case, and a completion popup is titled after the program in lower case.
+        return [w for w in found if re.search(name, self.title(w))] if name else found
 
     def title(self, wid):
         return self.x("xdotool", "getwindowname", str(wid), check=False).stdout.rstrip("\n")
@@ -162,6 +171,8 @@ class Desktop:
         end = time.monotonic() + limit
         asked = 0.0
         while True:
+            for watch in WATCHES:
+                watch()
             if self.focused() == wid:
                 return wid
             if wid not in self.windows():
@@ -320,18 +331,22 @@ class App:
         env.update(sanitizer_environment(user))
         self.log = open(self.log_path, "w")
         self.proc = subprocess.Popen(user.command([binary]), env=env, stdout=self.log, stderr=subprocess.STDOUT)
+        WATCHES.append(self.running)
         try:
             self.window = wait_until(lambda: f"the program's window; it printed: {self.log_text()[-2000:]}",
-                                     self.main_window)
+                                     lambda: next(iter(desktop.windows("^Pictomere$", pid=self.proc.pid)), None))
             desktop.focus(self.window)
         except BaseException:
             self.kill()
             raise
 
-    def main_window(self):
+    def running(self):
         if self.proc.poll() is not None:
-            raise AssertionError(f"the program ended with status {self.proc.returncode}: {self.log_text()[-2000:]}")
-        return next(iter(self.desktop.windows("^Pictomere$", pid=self.proc.pid)), None)
+            raise AssertionError(f"the program ended with status {self.proc.returncode}: {self.log_text()[-3000:]}")
+
+    def unwatch(self):
+        if self.running in WATCHES:
+            WATCHES.remove(self.running)
 
     def others(self):
         """The program's windows on the screen besides the main one: dialogs, messages, popups."""
@@ -381,6 +396,7 @@ class App:
         return self.desktop.wait_focused_window("^Pictomere$", exclude=(self.window,), limit=limit)
 
     def wait_exit(self, limit=LIMIT):
+        self.unwatch()
         try:
             return self.proc.wait(limit)
         except subprocess.TimeoutExpired:
@@ -389,6 +405,7 @@ class App:
             raise AssertionError(f"the program did not end within {limit} s")
 
     def kill(self):
+        self.unwatch()
         if self.proc.poll() is None:
             self.proc.kill()
             self.proc.wait()

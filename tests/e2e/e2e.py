@@ -16,6 +16,7 @@ import tempfile
 import time
 import traceback
 
+sys.dont_write_bytecode = True  # keep the source tree clean
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from desktop import LIMIT, App, Desktop, User, run, wait_until  # noqa: E402
 
@@ -116,9 +117,11 @@ class Session:
         The program reads a click that comes right after a dialog closes before it has finished
         the work the dialog asked for, so that click may copy the element from before, or find
         Copy still disabled before the first conversion. A user would see the old preview and
-        click again; so does this, until the clipboard holds what is expected or the limit."""
+        click again; so does this, now and then, until the clipboard holds what is expected or
+        the limit has passed."""
         end = time.monotonic() + LIMIT
-        got = None
+        between = 0.25
+        noted = False
         while True:
             mark = self.desktop.mark_clipboard()
             self.app.click("copy")
@@ -128,10 +131,14 @@ class Session:
                 got = None
             if got == expected:
                 return got
+            shown = "nothing" if got is None else repr(got[:80])
             if time.monotonic() > end:
-                shown = "nothing" if got is None else repr(got[:80])
                 raise AssertionError(f"Copy gave {shown}, not {expected[:80]!r}")
-            note("Copy gave " + ("nothing" if got is None else "an earlier element") + "; clicking it again")
+            if not noted:
+                note(f"Copy gave {shown}; clicking it again")
+                noted = True
+            time.sleep(between)
+            between = min(2 * between, 4.0)
 
     def save(self, path, replace=False):
         """Saves through the Save dialog; `replace` answers the dialog's question whether to
