@@ -291,6 +291,28 @@ TEST_F(Job, CopyPutsExactlyTheElementOnTheClipboard) {
   }
 }
 
+// The Edit menu reaches the text area too: with the focus there, Select All and Copy put the
+// whole element on the clipboard, as the Copy button does.
+TEST_F(Job, EditMenuCopiesTheWholeElementFromTheTextArea) {
+  std::string element = convert(SomeBytes(5000, 12), 2);
+  QGuiApplication::clipboard()->setText(QStringLiteral("something else"));
+  QMainWindow* main = MainQtWindow();
+  ASSERT_TRUE(main);
+  main->activateWindow();
+  QWidget* area = WidgetOf(Get(Window1::kTextArea1).get());
+  area->setFocus(Qt::OtherFocusReason);
+  ASSERT_TRUE(QTest::qWaitFor([area] { return QApplication::focusWidget() == area; }, 5000))
+      << "the text area did not take the focus";
+
+  for (const char* name : {"EditSelectAll", "EditCopy"}) {
+    QAction* action = main->findChild<QAction*>(QString::fromLatin1(name));
+    ASSERT_TRUE(action) << name;
+    action->trigger();
+  }
+  EXPECT_TRUE(clipboardText() == element)
+      << "the clipboard holds " << clipboardText().size() << " characters, the element " << element.size();
+}
+
 // ---- saving ----
 
 TEST_F(Job, SaveWritesThePageAndOffersTheDefaultNameEveryTime) {
