@@ -63,10 +63,7 @@ class TextAreaWidget : public QWidget, public EditTarget {
     owner_->replaceSelection(String());
     update();
   }
-  void editCopy() override {
-    if (!editHasSelection()) return;
-    QGuiApplication::clipboard()->setMimeData(new SharedTextMime(owner_->selectedText()));
-  }
+  void editCopy() override { TextAreaCopy(owner_); }
   void editPaste() override {
     if (owner_->readOnly) return;
     QByteArray bytes = QGuiApplication::clipboard()->text().toUtf8();
